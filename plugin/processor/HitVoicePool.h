@@ -1,0 +1,6 @@
+#pragma once
+
+// The sixteen voices that synthesise the hits.
+struct HitVoicePool
+{
+};

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the plug-in and every test, and runs them all.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${BRINDLECOT_BUILD_DIR:-$root/build}"
+
+"$root/scripts/install-deps.sh"
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBRINDLECOT_BUILD_TESTS=ON
+cmake --build "$build" -j "$(nproc)"
+
+# Editor and host tests need a display; a 24-bit screen keeps pixel colours exact.
+cd "$build"
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j "$(nproc)"

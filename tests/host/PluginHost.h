@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Loads the built BRINDLECOT.vst3 through JUCE's VST 3 hosting, the way a DAW does.
+class PluginHost
+{
+public:
+    static juce::File bundle()
+    {
+        return juce::File (BRINDLECOT_VST3_BUNDLE);
+    }
+
+    // Every plug-in description the bundle's factory reports.
+    static juce::OwnedArray<juce::PluginDescription> scan()
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, bundle().getFullPathName());
+        return found;
+    }
+
+    static juce::PluginDescription description()
+    {
+        auto found = scan();
+        if (found.isEmpty())
+            return {};
+        return *found.getFirst();
+    }
+
+    // A new instance, not yet prepared.
+    static std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate = 44100.0, int blockSize = 512)
+    {
+        juce::VST3PluginFormat format;
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (description(), sampleRate, blockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    static juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+    {
+        for (auto* p : instance.getParameters())
+            if (p->getName (1024) == name)
+                return p;
+        return nullptr;
+    }
+};
