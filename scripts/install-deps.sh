@@ -24,6 +24,10 @@ fi
 echo "Installing Debian packages: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "Run this as root, or install sudo, to install: ${missing[*]}" >&2
+    exit 1
+  fi
   sudo_cmd=(sudo)
 fi
 "${sudo_cmd[@]}" apt-get update
