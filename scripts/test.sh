@@ -11,5 +11,11 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBRINDLECOT_BUILD_TESTS
 cmake --build "$build" -j "$(nproc)"
 
 # Editor and host tests need a display; a 24-bit screen keeps pixel colours exact.
-cd "$build"
-xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j "$(nproc)"
+(cd "$build" && xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j "$(nproc)")
+
+# The same suite under AddressSanitizer + UndefinedBehaviorSanitizer, and the
+# concurrency tests under ThreadSanitizer, each in a build of its own.
+# BRINDLECOT_SANITIZERS=0 leaves them out of a quick local run.
+if [ "${BRINDLECOT_SANITIZERS:-1}" != "0" ]; then
+  "$root/scripts/sanitize.sh" all
+fi
