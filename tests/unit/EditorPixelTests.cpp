@@ -149,8 +149,10 @@ TEST (EditorPixels, TitleBandCoversTheTopFortyFourRows)
                 const auto onBand = c == juce::Colour (band);
                 textPixels += onBand ? 0 : 1;
                 if (!onBand)
+                {
                     ASSERT_TRUE (isBetween (c, juce::Colour (bandText), juce::Colour (band)))
                         << x << ", " << y << ": 0x" << c.toDisplayString (true);
+                }
             }
             else
             {
@@ -188,7 +190,9 @@ TEST (EditorPixels, BackgroundShowsWhereNoChildDraws)
             for (int i = 0; i < numChildren; ++i)
                 underChild = underChild || open.child (i).getBounds().contains (x, y);
             if (!underChild)
+            {
                 ASSERT_EQ (image.getPixelAt (x, y), juce::Colour (background)) << x << ", " << y;
+            }
         }
 
     for (int column = 0; column < 3; ++column)
