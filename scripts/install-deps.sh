@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config ccache
   juce-modules-source juce-tools
   libgtest-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth libx11-dev libxtst-dev fonts-dejavu-core
   clang-14 libclang-rt-14-dev llvm-14
 )
 
