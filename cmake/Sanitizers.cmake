@@ -31,5 +31,12 @@ if(BRINDLECOT_SANITIZE)
   if("undefined" IN_LIST brindlecot_sanitizers)
     add_link_options(-fsanitize=float-cast-overflow)
   endif()
+  # clang links its sanitizer runtimes into executables only. The plug-in
+  # module takes them from the (sanitized) host that loads it, so it must be
+  # allowed to leave them undefined, against JUCE's --no-undefined.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}"
+                   CALL target_link_options Brindlecot_VST3 PRIVATE "-Wl,-z,undefs")
+  endif()
   message(STATUS "Building every target with -fsanitize=${BRINDLECOT_SANITIZE}")
 endif()

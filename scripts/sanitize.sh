@@ -28,33 +28,57 @@ configure_and_build() {
   cmake --build "$build" -j "$jobs" "$@"
 }
 
-run_asan() {
-  local build="${BRINDLECOT_ASAN_BUILD_DIR:-$root/build-asan}"
-  echo "== AddressSanitizer + UndefinedBehaviorSanitizer: whole test suite ($build)"
-  configure_and_build "$build" address,undefined
+asan_build="${BRINDLECOT_ASAN_BUILD_DIR:-$root/build-asan}"
+tsan_build="${BRINDLECOT_TSAN_BUILD_DIR:-$root/build-tsan}"
+
+build_asan() {
+  configure_and_build "$asan_build" address,undefined
+}
+
+build_tsan() {
+  configure_and_build "$tsan_build" thread --target brindlecot_host_tests Brindlecot_VST3
+}
+
+test_asan() {
+  echo "== AddressSanitizer + UndefinedBehaviorSanitizer: whole test suite ($asan_build)"
   (
-    cd "$build"
+    cd "$asan_build"
     export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:detect_odr_violation=2"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
     export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
-    "${display[@]}" ctest --output-on-failure -j "$jobs"
+    "${display[@]}" ctest --output-on-failure --no-tests=error -j "$jobs"
   )
 }
 
-run_tsan() {
-  local build="${BRINDLECOT_TSAN_BUILD_DIR:-$root/build-tsan}"
-  echo "== ThreadSanitizer: concurrency and lifecycle host tests ($build)"
-  configure_and_build "$build" thread --target brindlecot_host_tests Brindlecot_VST3
+test_tsan() {
+  echo "== ThreadSanitizer: concurrency and lifecycle host tests ($tsan_build)"
   (
-    cd "$build"
+    cd "$tsan_build"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp:print_suppressions=0"
     "${display[@]}" ctest --output-on-failure --no-tests=error -j "$jobs" -L host -R '^(Concurrency|StressLifecycle)\.'
   )
 }
 
 case "$which" in
-  asan) run_asan ;;
-  tsan) run_tsan ;;
-  all) run_asan; run_tsan ;;
+  asan) build_asan; test_asan ;;
+  tsan) build_tsan; test_tsan ;;
+  all)
+    # Each build compiles JUCE twice more and spends minutes in a few large
+    # files, so the two builds share the machine instead of queueing.
+    mkdir -p "$asan_build" "$tsan_build"
+    build_asan > "$asan_build/build.log" 2>&1 &
+    asan_pid=$!
+    build_tsan > "$tsan_build/build.log" 2>&1 &
+    tsan_pid=$!
+    asan_status=0 tsan_status=0
+    wait "$asan_pid" || asan_status=$?
+    wait "$tsan_pid" || tsan_status=$?
+    if [ "$asan_status" -ne 0 ] || [ "$tsan_status" -ne 0 ]; then
+      tail -n 50 "$asan_build/build.log" "$tsan_build/build.log" >&2
+      exit 1
+    fi
+    test_asan
+    test_tsan
+    ;;
   *) echo "usage: $0 [asan|tsan|all]" >&2; exit 2 ;;
 esac
