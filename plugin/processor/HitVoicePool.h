@@ -1,6 +1,89 @@
 #pragma once
 
-// The sixteen voices that synthesise the hits.
+#include <array>
+#include <cstdint>
+
+// One linear trapezoidal state-variable filter (Simper's TPT form).
+struct TptSvf
+{
+    struct Outputs
+    {
+        float band;
+        float low;
+        float high;
+    };
+
+    float ic1eq = 0.0f;
+    float ic2eq = 0.0f;
+    float a1 = 0.0f;
+    float a2 = 0.0f;
+    float a3 = 0.0f;
+    float k = 0.0f;
+
+    // The ratio cut-off / rate is divided in double and then narrowed, so that
+    // the tuning does not depend on how the caller rounded the rate.
+    void tune (double cutoffHz, double sampleRate, float damping) noexcept;
+
+    Outputs process (float x) noexcept
+    {
+        const float diff = x - ic2eq;
+        const float band = a1 * ic1eq + a2 * diff;
+        const float low = (a2 * ic1eq + ic2eq) + a3 * diff;
+        ic1eq = 2.0f * band - ic1eq;
+        ic2eq = 2.0f * low - ic2eq;
+        const float high = (x - k * band) - low;
+        return { band, low, high };
+    }
+
+    void clearState() noexcept
+    {
+        ic1eq = 0.0f;
+        ic2eq = 0.0f;
+    }
+};
+
+// One hit: xorshift noise through a high-pass and a band-pass in parallel, plus
+// a sine, weighted by Material and dying away exponentially.
+struct HitVoice
+{
+    static constexpr float twoPi = 6.2831855f; // 0x40C90FDB
+    static constexpr float silentAmplitude = 0.0001f;
+
+    bool active = false;
+    float amplitude = 0.0f;
+    float decayFactor = 0.0f;
+    float gain = 1.0f;
+    float noiseWeight = 0.0f;
+    float bandWeight = 0.0f;
+    float toneWeight = 0.0f;
+    TptSvf highPass;
+    TptSvf bandPass;
+    float phase = 0.0f;
+    float phaseIncrement = 0.0f;
+    std::uint32_t noiseState = 1;
+
+    // Advances the voice by one sample and returns its output for that sample.
+    // tone is sinf (phase), the sine at the phase before this sample's advance;
+    // the pool takes the sines of all sounding voices before it renders them.
+    float render (float tone) noexcept;
+};
+
+// Sixteen voices; a start takes the first free one or, when all sound, steals
+// them one after the other.
 struct HitVoicePool
 {
+    static constexpr int numVoices = 16;
+    static constexpr std::uint32_t seedStep = 0x9E3779B9u;
+
+    double sampleRate = 44100.0;
+    std::array<HitVoice, numVoices> voices {};
+    std::int32_t nextVoice = 0;
+    std::uint32_t seed = seedStep;
+
+    void prepare (double newSampleRate) noexcept;
+    void startVoice (float material, float decayMs, float level) noexcept;
+    float renderSample() noexcept;
+
+private:
+    HitVoice& takeVoice() noexcept;
 };
