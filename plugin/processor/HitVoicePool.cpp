@@ -16,8 +16,6 @@ float clamp (float x, float lo, float hi) noexcept
 
 void TptSvf::tune (double cutoffHz, double sampleRate, float damping) noexcept
 {
-    constexpr float pi = 3.1415927f; // 0x40490FDB
-
     const auto ratio = static_cast<float> (cutoffHz / sampleRate);
     const float g = ::tanf (ratio * pi);
     a1 = 1.0f / ((g + damping) * g + 1.0f);
@@ -28,7 +26,6 @@ void TptSvf::tune (double cutoffHz, double sampleRate, float damping) noexcept
 
 float HitVoice::render (float tone) noexcept
 {
-    constexpr float noiseScale = 0x1p-31f; // 4.656613e-10
     constexpr float bandLevel = 3.5f;
     constexpr float noiseLevel = 0.6f;
     constexpr float toneLevel = 0.7f;
@@ -87,10 +84,6 @@ HitVoice& HitVoicePool::takeVoice() noexcept
 void HitVoicePool::startVoice (float material, float decayMs, float level) noexcept
 {
     constexpr float minDecaySeconds = 0.001f;
-    constexpr float lnSixtyDb = -6.9077554f; // ln 0.001, 0xC0DD0C55
-    constexpr double highPassHz = 3000.0;
-    constexpr float highPassDamping = 1.4144272f; // 1 / 0.707, 0x3FB50BF3
-    constexpr float bandPassDamping = 0.125f;
     constexpr float lowestToneHz = 3000.0f;
     constexpr float toneSpanHz = 5000.0f;
 

@@ -6,6 +6,8 @@
 // One linear trapezoidal state-variable filter (Simper's TPT form).
 struct TptSvf
 {
+    static constexpr float pi = 3.1415927f; // 0x40490FDB
+
     struct Outputs
     {
         float band;
@@ -46,8 +48,9 @@ struct TptSvf
 // a sine, weighted by Material and dying away exponentially.
 struct HitVoice
 {
-    static constexpr float twoPi = 6.2831855f; // 0x40C90FDB
-    static constexpr float silentAmplitude = 0.0001f;
+    static constexpr float twoPi = 6.2831855f;        // 0x40C90FDB
+    static constexpr float noiseScale = 0x1p-31f;     // 4.656613e-10
+    static constexpr float silentAmplitude = 0.0001f; // a voice below this falls silent
 
     bool active = false;
     float amplitude = 0.0f;
@@ -74,6 +77,10 @@ struct HitVoicePool
 {
     static constexpr int numVoices = 16;
     static constexpr std::uint32_t seedStep = 0x9E3779B9u;
+    static constexpr float lnSixtyDb = -6.9077554f; // ln 0.001, 0xC0DD0C55
+    static constexpr double highPassHz = 3000.0;
+    static constexpr float highPassDamping = 1.4144272f; // 1 / 0.707, 0x3FB50BF3
+    static constexpr float bandPassDamping = 0.125f;
 
     double sampleRate = 44100.0;
     std::array<HitVoice, numVoices> voices {};
