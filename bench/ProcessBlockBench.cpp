@@ -4,6 +4,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <utility>
 #include <vector>
 
 // processBlock on stereo 512-sample blocks at 48 kHz, as a host runs it. The
@@ -19,6 +20,7 @@ struct Scenario
     int burstPeriodSamples; // 0: silence, no onset ever
     int loopBlocks;         // the input repeats after this many blocks
     float decayMs;
+    float material = 0.5f;
 };
 
 // A 2 ms burst at the start of every period: the envelope peaks near 0.49 and
@@ -38,8 +40,11 @@ std::vector<float> makeInput (const Scenario& s)
 void runScenario (benchmark::State& state, const Scenario& s)
 {
     BrindlecotAudioProcessor processor;
-    processor.parameters.getParameter ("DECAY")->setValueNotifyingHost (
-        processor.parameters.getParameter ("DECAY")->convertTo0to1 (s.decayMs));
+    for (const auto& [id, value] : { std::pair { "DECAY", s.decayMs }, std::pair { "MATERIAL", s.material } })
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
     processor.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
@@ -82,7 +87,7 @@ void BM_ProcessBlock_NoVoice (benchmark::State& state)
     runScenario (state, { 0, 8, 250.0f });
 }
 
-// One burst every 2.048 s with a 1500 ms Decay: one voice sounds 2.0 s of every 2.048 s.
+// One burst every 2.048 s with a 1500 ms Decay (Material 0.5): one voice sounds 2.0 s of every 2.048 s.
 void BM_ProcessBlock_OneVoice (benchmark::State& state)
 {
     runScenario (state, { 98304, 192, 1500.0f });
@@ -94,11 +99,19 @@ void BM_ProcessBlock_SixteenVoices (benchmark::State& state)
 {
     runScenario (state, { 4800, 150, 1500.0f });
 }
+
+// The same at Material 1, where every voice also plays its sine tone (at the
+// default Material 0.5 the tone weight is 0 and the sines are skipped).
+void BM_ProcessBlock_SixteenVoicesWithTone (benchmark::State& state)
+{
+    runScenario (state, { 4800, 150, 1500.0f, 1.0f });
+}
 } // namespace
 
 BENCHMARK (BM_ProcessBlock_NoVoice);
 BENCHMARK (BM_ProcessBlock_OneVoice);
 BENCHMARK (BM_ProcessBlock_SixteenVoices);
+BENCHMARK (BM_ProcessBlock_SixteenVoicesWithTone);
 
 int main (int argc, char** argv)
 {

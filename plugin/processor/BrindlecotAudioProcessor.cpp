@@ -71,13 +71,17 @@ void BrindlecotAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     const auto thresholds = OnsetDetector::thresholdsFor (sensitivity);
     auto* const* channels = buffer.getArrayOfWritePointers();
 
+    // The detector is followed in a local copy, which the compiler can keep in
+    // registers across the pool's calls, and stored back after the block.
+    auto follower = detector;
+
     for (int i = 0; i < numSamples; ++i)
     {
         float sum = 0.0f;
         for (int channel = 0; channel < numChannels; ++channel)
             sum = sum + channels[channel][i];
 
-        const auto onset = detector.process (std::abs (sum * scale), thresholds);
+        const auto onset = follower.process (std::abs (sum * scale), thresholds);
 
         if (onset.fired)
             voicePool.startVoice (material, decayMs, onset.level);
@@ -87,6 +91,8 @@ void BrindlecotAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         for (int channel = 0; channel < numChannels; ++channel)
             channels[channel][i] += out;
     }
+
+    detector = follower;
 }
 
 double BrindlecotAudioProcessor::getTailLengthSeconds() const

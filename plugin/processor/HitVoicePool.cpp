@@ -24,37 +24,6 @@ void TptSvf::tune (double cutoffHz, double sampleRate, float damping) noexcept
     k = damping;
 }
 
-float HitVoice::render (float tone) noexcept
-{
-    constexpr float bandLevel = 3.5f;
-    constexpr float noiseLevel = 0.6f;
-    constexpr float toneLevel = 0.7f;
-
-    auto x = noiseState;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    noiseState = x;
-    const float noise = static_cast<float> (x) * noiseScale - 1.0f;
-
-    const float hp = highPass.process (noise).high;
-    const float bp = bandPass.process (noise).band;
-
-    phase = phase + phaseIncrement;
-    if (phase >= twoPi)
-        phase = phase - twoPi;
-
-    const float out =
-        (((bp * bandLevel) * bandWeight + (hp * noiseLevel) * noiseWeight) + (tone * toneLevel) * toneWeight) *
-        amplitude * gain;
-
-    amplitude = amplitude * decayFactor;
-    if (amplitude < silentAmplitude)
-        active = false;
-
-    return out;
-}
-
 void HitVoicePool::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
@@ -118,30 +87,4 @@ void HitVoicePool::startVoice (float material, float decayMs, float level) noexc
     voice.bandPass.tune (static_cast<double> (bandHz), sampleRate, bandPassDamping);
 
     voice.phaseIncrement = (voice.toneWeight * toneSpanHz + lowestToneHz) * HitVoice::twoPi / rate;
-}
-
-float HitVoicePool::renderSample() noexcept
-{
-    constexpr float outputLevel = 0.6f;
-
-    // The library's sines come first, in a pass of their own, so that the
-    // calls do not split the voices' arithmetic. Every voice still computes the
-    // same values and the sum still runs in voice order.
-    std::array<float, numVoices> tones;
-    std::array<HitVoice*, numVoices> sounding;
-    int numSounding = 0;
-
-    for (auto& voice : voices)
-        if (voice.active)
-        {
-            tones[static_cast<std::size_t> (numSounding)] = ::sinf (voice.phase);
-            sounding[static_cast<std::size_t> (numSounding)] = &voice;
-            ++numSounding;
-        }
-
-    float sum = 0.0f;
-    for (int j = 0; j < numSounding; ++j)
-        sum = sum + sounding[static_cast<std::size_t> (j)]->render (tones[static_cast<std::size_t> (j)]);
-
-    return sum * outputLevel;
 }

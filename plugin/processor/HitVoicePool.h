@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 // One linear trapezoidal state-variable filter (Simper's TPT form).
@@ -94,3 +95,70 @@ struct HitVoicePool
 private:
     HitVoice& takeVoice() noexcept;
 };
+
+// Rendering runs once per sample and voice; it is defined here so that block
+// processing can inline it.
+
+inline float HitVoice::render (float tone) noexcept
+{
+    constexpr float bandLevel = 3.5f;
+    constexpr float noiseLevel = 0.6f;
+    constexpr float toneLevel = 0.7f;
+
+    auto x = noiseState;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    noiseState = x;
+    const float noise = static_cast<float> (x) * noiseScale - 1.0f;
+
+    const float hp = highPass.process (noise).high;
+    const float bp = bandPass.process (noise).band;
+
+    phase = phase + phaseIncrement;
+    if (phase >= twoPi)
+        phase = phase - twoPi;
+
+    const float out =
+        (((bp * bandLevel) * bandWeight + (hp * noiseLevel) * noiseWeight) + (tone * toneLevel) * toneWeight) *
+        amplitude * gain;
+
+    amplitude = amplitude * decayFactor;
+    if (amplitude < silentAmplitude)
+        active = false;
+
+    return out;
+}
+
+inline float HitVoicePool::renderSample() noexcept
+{
+    constexpr float outputLevel = 0.6f;
+
+    // The library's sines come first, in a pass of their own, so that the
+    // calls do not split the voices' arithmetic. Every voice still computes the
+    // same values and the sum still runs in voice order.
+    //
+    // A voice whose tone weight is 0 (Material up to 0.6) skips its sine: the
+    // finite sine times 0 is a zero, and a zero of either sign added to the
+    // mix changes no sum (the pool's sum starts at +0 and so never becomes -0),
+    // so the result is the same to the bit. A phase that is not finite still
+    // takes its sine, whose NaN must reach the output.
+    std::array<float, numVoices> tones;
+    std::array<HitVoice*, numVoices> sounding;
+    int numSounding = 0;
+
+    for (auto& voice : voices)
+        if (voice.active)
+        {
+            const bool toneSounds = voice.toneWeight != 0.0f || !std::isfinite (voice.phase);
+            tones[static_cast<std::size_t> (numSounding)] = toneSounds ? ::sinf (voice.phase) : 0.0f;
+            sounding[static_cast<std::size_t> (numSounding)] = &voice;
+            ++numSounding;
+        }
+
+    float sum = 0.0f;
+    for (int j = 0; j < numSounding; ++j)
+        sum = sum + sounding[static_cast<std::size_t> (j)]->render (tones[static_cast<std::size_t> (j)]);
+
+    return sum * outputLevel;
+}

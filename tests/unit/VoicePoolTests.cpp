@@ -307,3 +307,75 @@ TEST (VoicePool, FirstSampleMixesTheFilteredNoiseAtItsLevels)
         EXPECT_NEAR (pool.renderSample(), expected, 1.0e-6);
     }
 }
+
+namespace
+{
+// One sample of the pool written out step by step in the plainest order: each
+// sounding voice takes its sine in turn, whatever its tone weight.
+float renderPlainly (HitVoicePool& pool)
+{
+    auto runFilter = [] (TptSvf& f, float x, float& band, float& high)
+    {
+        const float diff = x - f.ic2eq;
+        band = f.a1 * f.ic1eq + f.a2 * diff;
+        const float low = (f.a2 * f.ic1eq + f.ic2eq) + f.a3 * diff;
+        f.ic1eq = 2.0f * band - f.ic1eq;
+        f.ic2eq = 2.0f * low - f.ic2eq;
+        high = (x - f.k * band) - low;
+    };
+
+    float sum = 0.0f;
+    for (auto& v : pool.voices)
+    {
+        if (!v.active)
+            continue;
+        auto x = v.noiseState;
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        v.noiseState = x;
+        const float n = static_cast<float> (x) * 4.656613e-10f - 1.0f;
+        float hpBand, hp, bp, bpHigh;
+        runFilter (v.highPass, n, hpBand, hp);
+        runFilter (v.bandPass, n, bp, bpHigh);
+        const float t = ::sinf (v.phase);
+        v.phase = v.phase + v.phaseIncrement;
+        if (v.phase >= 6.2831855f)
+            v.phase = v.phase - 6.2831855f;
+        const float out = (((bp * 3.5f) * v.bandWeight + (hp * 0.6f) * v.noiseWeight) + (t * 0.7f) * v.toneWeight) *
+            v.amplitude * v.gain;
+        v.amplitude = v.amplitude * v.decayFactor;
+        if (v.amplitude < 0.0001f)
+            v.active = false;
+        sum = sum + out;
+    }
+    return sum * 0.6f;
+}
+} // namespace
+
+TEST (VoicePool, RenderingMatchesThePlainStepsToTheBit)
+{
+    for (const float material : { 0.0f, 0.3f, 0.6f, 0.60001f, 0.8f, 1.0f })
+    {
+        SCOPED_TRACE (material);
+        HitVoicePool pool, plain;
+        pool.prepare (48000.0);
+        plain.prepare (48000.0);
+
+        // Starts every 300 samples, on short and long hits: free voices, steals
+        // and voices falling silent.
+        for (int i = 0; i < 48000; ++i)
+        {
+            if (i % 300 == 0)
+            {
+                const float decayMs = (i / 300) % 3 == 0 ? 20.0f : 800.0f;
+                const float level = static_cast<float> ((i / 300) % 7) / 6.0f;
+                pool.startVoice (material, decayMs, level);
+                plain.startVoice (material, decayMs, level);
+            }
+            const float a = pool.renderSample();
+            const float b = renderPlainly (plain);
+            ASSERT_EQ (bitsOf (a), bitsOf (b)) << "sample " << i << ": " << a << " vs " << b;
+        }
+    }
+}
