@@ -56,7 +56,19 @@ bool sameSamples (const Block& a, const Block& b)
 // without deactivating, as a host's transport does.
 Steinberg::Vst::IAudioProcessor* audioProcessorOf (juce::AudioPluginInstance& instance)
 {
-    auto* component = static_cast<Steinberg::Vst::IComponent*> (instance.getPlatformSpecificData());
+    struct ComponentFinder final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            component = client.getIComponentPtr();
+        }
+
+        Steinberg::Vst::IComponent* component = nullptr;
+    };
+
+    ComponentFinder finder;
+    instance.getExtensions (finder);
+    auto* component = finder.component;
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
     if (component != nullptr)
         component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor));

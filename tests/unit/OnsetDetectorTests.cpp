@@ -101,6 +101,12 @@ TEST (OnsetDetector, FullScaleStepFiresOnceAtSampleSix)
     }
     EXPECT_EQ (onsets, 1);
     EXPECT_FALSE (d.armed);
+
+    // Right after prepare the very first sample may fire (0.044 >= 0.02).
+    d.prepare (44100.0);
+    const auto first = d.process (1.0f, OnsetDetector::thresholdsFor (1.0f));
+    EXPECT_TRUE (first.fired);
+    EXPECT_NEAR (first.level, 1.0f - 0.9556615f, 1.0e-6f);
 }
 
 TEST (OnsetDetector, ThresholdEdges)
