@@ -23,8 +23,8 @@ struct TptSvf
     float a3 = 0.0f;
     float k = 0.0f;
 
-    // The ratio cut-off / rate is divided in double and then narrowed, so that
-    // the tuning does not depend on how the caller rounded the rate.
+    // The ratio cut-off / rate is divided in double precision and only then
+    // narrowed to float.
     void tune (double cutoffHz, double sampleRate, float damping) noexcept;
 
     Outputs process (float x) noexcept
@@ -67,8 +67,9 @@ struct HitVoice
     std::uint32_t noiseState = 1;
 
     // Advances the voice by one sample and returns its output for that sample.
-    // tone is sinf (phase), the sine at the phase before this sample's advance;
-    // the pool takes the sines of all sounding voices before it renders them.
+    // tone is sinf (phase), the sine at the phase before this sample's advance
+    // (the pool passes 0 instead where the tone weight is 0, which gives the
+    // same result); the pool takes the sines of all sounding voices first.
     float render (float tone) noexcept;
 };
 
