@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -276,6 +277,167 @@ TEST (RealtimeSafety, ProcessBlockMakesNoSystemCall)
 
         const auto peak = scene.play();
         syscall (SYS_exit_group, peak > 0.5f ? 0 : 1);
+    }
+
+    int status = 0;
+    ASSERT_EQ (waitpid (child, &status, 0), child);
+    if (WIFEXITED (status) && WEXITSTATUS (status) == 77)
+        GTEST_SKIP() << "seccomp filters are not available here";
+    EXPECT_TRUE (WIFEXITED (status)) << "killed by signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
+    EXPECT_EQ (WEXITSTATUS (status), 0);
+}
+
+namespace
+{
+// What a host's process call runs of the plug-in, in the order JUCE's VST 3
+// client runs it: the host's parameter changes are applied to the parameters
+// (setValueNotifyingHost, which updates the raw values the engine reads), then
+// processBlock is called, or processBlockBypassed while the host's "Bypass" is
+// on. Every choice is made up front, so that nothing is drawn while counting.
+struct HostCallPath
+{
+    static constexpr int preparedBlock = 512;
+    static constexpr int blocks = 900;
+
+    BrindlecotAudioProcessor processor;
+    juce::AudioBuffer<float> stereo { 2, 4 * preparedBlock };
+    juce::AudioBuffer<float> mono { 1, 4 * preparedBlock };
+    juce::MidiBuffer midi;
+    std::vector<float> parameterValues;
+    std::int64_t position = 0;
+    int burstPeriod = 0;
+    int burstLength = 0;
+    float peak = 0.0f;
+    int bypassedBlocks = 0;
+
+    explicit HostCallPath (double sampleRate)
+    {
+        // Loud bursts every 100 ms with Decay at its longest (hits of 2 s) and
+        // Sensitivity near 0 (the detector re-arms within 85 ms): about twenty
+        // hits overlap, so every voice sounds and onsets steal. Later blocks
+        // move all three parameters at random, out of range included.
+        burstPeriod = int (sampleRate * 0.1);
+        burstLength = int (sampleRate * 0.002);
+        std::uint32_t noise = 0x12345678u;
+        const auto next = [&noise]
+        {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            return -0.25f + 1.5f * float (noise >> 8) / float (1 << 24);
+        };
+        for (int block = 0; block < blocks; ++block)
+        {
+            const auto steady = block < blocks / 2;
+            parameterValues.push_back (next());                                                     // Material
+            parameterValues.push_back (steady ? 1.0f : next());                                     // Decay
+            parameterValues.push_back (steady ? -0.25f + 0.35f * (next() + 0.25f) / 1.5f : next()); // Sensitivity
+        }
+        processor.setRateAndBufferSizeDetails (sampleRate, preparedBlock);
+        processor.prepareToPlay (sampleRate, preparedBlock);
+    }
+
+    // The host's half of a block: input and parameter changes. JUCE's part of
+    // applying a change takes the parameter's listener lock, so it stays
+    // outside the counted call.
+    juce::AudioBuffer<float> hostSide (int block)
+    {
+        constexpr int lengths[] = { 512, 0, 1, 3, 511, 4 * preparedBlock, 17, 512, 513, 64 };
+        auto& buffer = (block / 50) % 2 == 0 ? stereo : mono;
+        const auto n = lengths[block % int (std::size (lengths))];
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto t = (position + i) % burstPeriod;
+            const auto x = t < burstLength ? ((t & 1) != 0 ? 0.9f : -0.9f) : 0.0f;
+            for (int ch = 0; ch < view.getNumChannels(); ++ch)
+                view.setSample (ch, i, x);
+        }
+        position += n;
+
+        auto& params = processor.getParameters();
+        for (int p = 0; p < 3; ++p)
+            params[p]->setValueNotifyingHost (parameterValues[size_t (block * 3 + p)]);
+        return view;
+    }
+
+    // The plug-in's half: what runs inside the host's process call.
+    void pluginSide (int block, juce::AudioBuffer<float>& view) noexcept
+    {
+        if ((block / 20) % 4 == 3)
+        {
+            processor.processBlockBypassed (view, midi);
+            ++bypassedBlocks;
+        }
+        else
+        {
+            processor.processBlock (view, midi);
+        }
+    }
+};
+} // namespace
+
+// Everything the plug-in runs in a host's process call, beyond a steady
+// processBlock: parameter changes on every block, all voices sounding and
+// stolen, bypass switched on and off, mono and stereo buffers, and block
+// lengths of 0, 1, odd, and beyond the prepared size, at low and high rates.
+TEST (RealtimeSafety, HostProcessCallPathNeitherAllocatesNorLocks)
+{
+    for (const auto rate : { 44100.0, 8000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        HostCallPath path (rate);
+        int allocationsSeen = 0;
+        int locksSeen = 0;
+        for (int block = 0; block < HostCallPath::blocks; ++block)
+        {
+            auto view = path.hostSide (block);
+            {
+                const Counting counting;
+                path.pluginSide (block, view);
+                allocationsSeen += allocations.load();
+                locksSeen += lockCalls.load();
+            }
+            if (view.getNumSamples() > 0)
+                path.peak = std::max (path.peak, view.getMagnitude (0, view.getNumSamples()));
+        }
+        EXPECT_EQ (allocationsSeen, 0);
+        EXPECT_EQ (locksSeen, 0);
+        EXPECT_GT (path.bypassedBlocks, 100);
+        EXPECT_GT (path.peak, 1.0f); // the hits did sound, on top of bursts of 0.9
+    }
+}
+
+// The same path, host side included, in a child process that may make no
+// system call at all.
+TEST (RealtimeSafety, HostProcessCallPathMakesNoSystemCall)
+{
+    HostCallPath path (48000.0);
+
+    const pid_t child = fork();
+    ASSERT_NE (child, -1);
+
+    if (child == 0)
+    {
+        sock_filter filter[] = {
+            BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, nr)),
+            allow (SYS_exit_group),
+            BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            allow (SYS_exit),
+            BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        };
+        sock_fprog program { static_cast<unsigned short> (std::size (filter)), filter };
+
+        if (prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            syscall (SYS_exit_group, 77);
+
+        for (int block = 0; block < HostCallPath::blocks; ++block)
+        {
+            auto view = path.hostSide (block);
+            path.pluginSide (block, view);
+        }
+        syscall (SYS_exit_group, 0);
     }
 
     int status = 0;
