@@ -1,3 +1,4 @@
+#include "PluginHost.h"
 #include "StressSupport.h"
 
 #include <chrono>

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "PluginHost.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdint>
