@@ -102,12 +102,123 @@ void BrindlecotAudioProcessor::changeProgramName (int, const juce::String&)
 {
 }
 
-void BrindlecotAudioProcessor::getStateInformation (juce::MemoryBlock&)
+namespace
 {
+const juce::Identifier parameterIdProperty ("id");
+const juce::Identifier parameterValueProperty ("value");
+
+// Where a stored number starts, as JUCE's number reader sees it: after leading white
+// space and one optional sign.
+juce::CharPointer_UTF8 numberStart (const juce::String& text)
+{
+    auto t = text.getCharPointer().findEndOfWhitespace();
+
+    if (*t == '-' || *t == '+')
+        ++t;
+
+    return t;
 }
 
-void BrindlecotAudioProcessor::setStateInformation (const void*, int)
+bool isEither (juce::juce_wchar c, char lower, char upper)
 {
+    return c == (juce::juce_wchar) lower || c == (juce::juce_wchar) upper;
+}
+
+// JUCE reads "nan" in any letter case, signed or not, as NaN.
+bool readsAsNaN (const juce::String& text)
+{
+    const auto t = numberStart (text);
+    return isEither (t[0], 'n', 'N') && isEither (t[1], 'a', 'A') && isEither (t[2], 'n', 'N');
+}
+
+// JUCE's number reader gathers the exponent's digits in an int without a bound, so an
+// exponent of ten or more significant digits can overflow it. Any such exponent already
+// means infinity or zero, and so does the nine-digit 999999999 it is cut to. Other texts
+// come back unchanged.
+juce::String withBoundedExponent (const juce::String& text)
+{
+    constexpr int maxExponentDigits = 9;
+
+    auto t = numberStart (text);
+    bool anyDigit = false;
+    bool pointSeen = false;
+
+    for (;; ++t)
+    {
+        if (t.isDigit())
+            anyDigit = true;
+        else if (*t == '.' && !pointSeen)
+            pointSeen = true;
+        else
+            break;
+    }
+
+    if (!anyDigit || (*t != 'e' && *t != 'E'))
+        return text;
+
+    ++t;
+
+    if (*t == '-' || *t == '+')
+        ++t;
+
+    while (*t == '0')
+        ++t;
+
+    const auto digitsStart = t;
+    int digits = 0;
+
+    while (t.isDigit())
+    {
+        ++t;
+        ++digits;
+    }
+
+    if (digits <= maxExponentDigits)
+        return text;
+
+    return juce::String (text.getCharPointer(), digitsStart) + "999999999" + juce::String (t);
+}
+
+// A stored "value" that reads as NaN would pass through every range limit unchanged and
+// reach the audio thread. Such an entry keeps its parameter at its current value; the
+// rest of the block loads as usual. Infinities need nothing: the range limits them.
+void sanitiseStoredValues (juce::ValueTree& newState, const juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto child : newState)
+    {
+        const auto* rawValue = parameters.getRawParameterValue (child.getProperty (parameterIdProperty).toString());
+        const auto* value = child.getPropertyPointer (parameterValueProperty);
+
+        if (rawValue == nullptr || value == nullptr || !value->isString())
+            continue;
+
+        const auto text = value->toString();
+
+        if (readsAsNaN (text))
+            child.setProperty (parameterValueProperty, (double) rawValue->load(), nullptr);
+        else if (const auto bounded = withBoundedExponent (text); bounded != text)
+            child.setProperty (parameterValueProperty, bounded, nullptr);
+    }
+}
+} // namespace
+
+void BrindlecotAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = parameters.copyState();
+    const auto xml = state.createXml();
+    copyXmlToBinary (*xml, destData);
+}
+
+void BrindlecotAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || !xml->hasTagName (parameters.state.getType()))
+        return;
+
+    auto newState = juce::ValueTree::fromXml (*xml);
+    sanitiseStoredValues (newState, parameters);
+    parameters.replaceState (newState);
 }
 
 bool BrindlecotAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
