@@ -8,6 +8,7 @@ packages=(
   juce-modules-source juce-tools
   libgtest-dev libbenchmark-dev
   xvfb xauth
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -13,3 +13,6 @@ cmake --build "$build" -j "$(nproc)"
 # Editor and host tests need a display; a 24-bit screen keeps pixel colours exact.
 cd "$build"
 xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j "$(nproc)"
+
+# The state loader's fuzz target, in its own sanitised clang build, for a bounded time.
+"$root/scripts/fuzz.sh"

@@ -2,7 +2,9 @@
 
 #include "BrindlecotAudioProcessorEditor.h"
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 
 BrindlecotAudioProcessor::BrindlecotAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -106,6 +108,48 @@ namespace
 {
 const juce::Identifier parameterIdProperty ("id");
 const juce::Identifier parameterValueProperty ("value");
+
+// The text that getXmlFromBinary would parse: up to the length field's end or the first
+// zero byte. Empty for a block that it refuses before parsing.
+std::string_view framedText (const void* data, int sizeInBytes)
+{
+    constexpr int headerBytes = 8;
+
+    if (sizeInBytes <= headerBytes)
+        return {};
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + headerBytes;
+    const auto* end = text + juce::jmin (sizeInBytes - headerBytes, length);
+    return { text, (size_t) (std::find (text, end, '\0') - text) };
+}
+
+// JUCE's XML reader mishandles two kinds of text that a save never writes (it escapes
+// every character above 127 and writes no processing instructions):
+// - a multi-byte UTF-8 sequence cut short, which the reader steps over by its first byte
+//   alone, reading past the end of the text;
+// - a processing instruction ("<?...?>") inside an element followed by further text,
+//   over which the reader loops forever.
+// A block with either is ignored like any other unreadable block.
+bool isSafeForXmlReader (std::string_view text)
+{
+    if (!juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size()))
+        return false;
+
+    // The root element starts at the first '<' that opens neither an instruction nor a
+    // declaration or comment; no instruction may follow it.
+    auto rootStart = text.find ('<');
+
+    while (rootStart != std::string_view::npos && rootStart + 1 < text.size() &&
+           (text[rootStart + 1] == '?' || text[rootStart + 1] == '!'))
+        rootStart = text.find ('<', rootStart + 1);
+
+    return rootStart == std::string_view::npos || text.find ("<?", rootStart) == std::string_view::npos;
+}
 
 // Where a stored number starts, as JUCE's number reader sees it: after leading white
 // space and one optional sign.
@@ -211,6 +255,9 @@ void BrindlecotAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrindlecotAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (!isSafeForXmlReader (framedText (data, sizeInBytes)))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || !xml->hasTagName (parameters.state.getType()))

@@ -65,14 +65,19 @@ juce::String savedRoot (BrindlecotAudioProcessor& processor)
 }
 
 // A block framed by hand: magic, length, text, terminator.
-juce::MemoryBlock blockFor (const juce::String& xml)
+juce::MemoryBlock blockForBytes (const std::string& text)
 {
     juce::MemoryOutputStream out;
     out.writeInt (0x21324356);
-    out.writeInt ((int) xml.getNumBytesAsUTF8());
-    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
     out.writeByte (0);
     return out.getMemoryBlock();
+}
+
+juce::MemoryBlock blockFor (const juce::String& xml)
+{
+    return blockForBytes (xml.toStdString());
 }
 
 juce::MemoryBlock withLength (juce::MemoryBlock block, juce::uint32 length)
@@ -264,6 +269,16 @@ TEST (StateLoad, MalformedAndUnusualBlocks)
         { "empty text", blockFor (""), std::nullopt },
         { "broken XML", blockFor ("<PARAMS><PARAM id=\"DECAY\" value=\"900\"></PARAMS>"), std::nullopt },
         { "not XML", blockFor ("MATERIAL=0.9"), std::nullopt },
+        { "UTF-8 sequence cut short at the end", blockForBytes ("<PARAMS><PARAM id=\"DECAY\" value=\"900.0\"/>\xc8"),
+          std::nullopt },
+        { "Latin-1 byte in a foreign attribute",
+          blockForBytes ("<PARAMS><PARAM id=\"MATERIAL\" value=\"0.9\" note=\"caf\xe9\"/>"
+                         "<PARAM id=\"DECAY\" value=\"900.0\"/></PARAMS>"),
+          std::nullopt },
+        { "instruction inside the root, then text",
+          blockFor (otherXml.replace ("<PARAM id=\"DECAY\"", "<?note?>x<PARAM id=\"DECAY\"")), std::nullopt },
+        { "instructions and a comment before the root",
+          blockFor ("<?xml version=\"1.0\"?><?note a=\"<b\"?><!-- c --> " + otherXml), other },
         { "another root", blockFor (otherXml.replace ("PARAMS", "STATE")), std::nullopt },
         { "longer root", blockFor (otherXml.replace ("PARAMS", "PARAMSX")), std::nullopt },
         { "lower-case root", blockFor (otherXml.replace ("PARAMS", "params")), other,
