@@ -128,27 +128,129 @@ std::string_view framedText (const void* data, int sizeInBytes)
     return { text, (size_t) (std::find (text, end, '\0') - text) };
 }
 
-// JUCE's XML reader mishandles two kinds of text that a save never writes (it escapes
-// every character above 127 and writes no processing instructions):
-// - a multi-byte UTF-8 sequence cut short, which the reader steps over by its first byte
-//   alone, reading past the end of the text;
-// - a processing instruction ("<?...?>") inside an element followed by further text,
-//   over which the reader loops forever.
-// A block with either is ignored like any other unreadable block.
-bool isSafeForXmlReader (std::string_view text)
+// Each check below stands between a stored block and a fault of JUCE's XML reader or
+// value-tree conversion. The checks read the raw text and err on the side of refusing:
+// a save never writes anything they refuse (it escapes every character above 127 as a
+// decimal reference, and writes four elements and no instruction, document type or
+// binary attribute). A refused block is ignored like any other unreadable block.
+
+constexpr auto npos = std::string_view::npos;
+
+// The reader recurses once per level of nesting and would overflow the stack on a text
+// nested thousands deep; every '<' that can open an element counts towards the limit.
+// It loops forever on an instruction ("<?...?>") inside an element that is followed by
+// text. A document type may define entities that expand into further elements.
+bool hasSafeMarkup (std::string_view text)
 {
-    if (!juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size()))
+    constexpr int maxElements = 512;
+
+    if (text.find ("<!DOCTYPE") != npos)
         return false;
 
-    // The root element starts at the first '<' that opens neither an instruction nor a
-    // declaration or comment; no instruction may follow it.
-    auto rootStart = text.find ('<');
+    auto rootStart = npos;
+    int elements = 0;
 
-    while (rootStart != std::string_view::npos && rootStart + 1 < text.size() &&
-           (text[rootStart + 1] == '?' || text[rootStart + 1] == '!'))
-        rootStart = text.find ('<', rootStart + 1);
+    for (auto i = text.find ('<'); i != npos; i = text.find ('<', i + 1))
+    {
+        const auto next = i + 1 < text.size() ? text[i + 1] : '\0';
 
-    return rootStart == std::string_view::npos || text.find ("<?", rootStart) == std::string_view::npos;
+        if (next == '/' || next == '?' || next == '!')
+            continue;
+
+        if (rootStart == npos)
+            rootStart = i;
+
+        if (++elements > maxElements)
+            return false;
+    }
+
+    return rootStart == npos || text.find ("<?", rootStart) == npos;
+}
+
+// The reader steps over the character that ends a hexadecimal character reference
+// without looking at it, writes any number a character reference gives as a character,
+// even one beyond Unicode that it then cannot encode, and parses the name of an unknown
+// entity as markup, where all this happens again. So every '&' must start one of the
+// five named references or a decimal or hexadecimal reference to a Unicode code point.
+bool hasWellFormedReferences (std::string_view text)
+{
+    constexpr juce::uint64 maxCodePoint = 0x10ffff;
+
+    for (auto i = text.find ('&'); i != npos; i = text.find ('&', i + 1))
+    {
+        const auto rest = text.substr (i + 1);
+        const auto end = rest.find (';');
+
+        if (end == npos)
+            return false;
+
+        const auto name = juce::String (rest.data(), end).toLowerCase();
+
+        if (name == "amp" || name == "quot" || name == "apos" || name == "lt" || name == "gt")
+            continue;
+
+        const bool hex = name.startsWith ("#x");
+        const auto digits = name.substring (hex ? 2 : 1);
+
+        if (!name.startsWith ("#") || digits.isEmpty() || digits.length() > 8 ||
+            !digits.containsOnly (hex ? "0123456789abcdef" : "0123456789") ||
+            (juce::uint64) (hex ? digits.getHexValue64() : digits.getLargeIntValue()) > maxCodePoint)
+            return false;
+    }
+
+    return true;
+}
+
+// An attribute named "base64:..." becomes a memory block whose size is the number before
+// the value's first dot, taken unchecked: a negative or huge number makes the conversion
+// allocate gigabytes or throw. The number must be plain digits and fit the characters
+// after the dot (six bits each).
+bool hasSoundBinarySizes (std::string_view text)
+{
+    for (auto i = text.find ("base64:"); i != npos; i = text.find ("base64:", i + 1))
+    {
+        const auto open = text.find_first_of ("\"'", i);
+        const auto close = open == npos ? npos : text.find (text[open], open + 1);
+
+        if (close == npos)
+            return true; // unterminated: the reader refuses it
+
+        const auto value = text.substr (open + 1, close - open - 1);
+        const auto dot = value.find ('.');
+
+        if (dot == npos)
+            continue; // kept as text
+
+        const auto available = (juce::uint64) (value.size() - dot - 1) * 6 / 8;
+        juce::uint64 size = 0;
+        bool digitsStarted = false;
+
+        for (const auto c : value.substr (0, dot))
+        {
+            if (c >= '0' && c <= '9')
+            {
+                size = size * 10 + (juce::uint64) (c - '0');
+                digitsStarted = true;
+
+                if (size > available)
+                    return false;
+            }
+            else if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                return false;
+            else if (digitsStarted)
+                break;
+        }
+    }
+
+    return true;
+}
+
+// The reader also steps over a multi-byte UTF-8 sequence by its first byte alone, so a
+// sequence cut short at the end of the text is read past its end: the text must be valid.
+bool isSafeToRead (std::string_view text)
+{
+    return juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size()) && hasSafeMarkup (text) &&
+        hasWellFormedReferences (text) && hasSoundBinarySizes (text);
 }
 
 // Where a stored number starts, as JUCE's number reader sees it: after leading white
@@ -255,7 +357,7 @@ void BrindlecotAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrindlecotAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (!isSafeForXmlReader (framedText (data, sizeInBytes)))
+    if (!isSafeToRead (framedText (data, sizeInBytes)))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

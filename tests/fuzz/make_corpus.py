@@ -61,7 +61,13 @@ seeds = {
     "long-exponent": block(params(param("DECAY", "2e123456789012") + param("MATERIAL", "5E-0099999999999"))),
     "utf8-cut-short": block('<PARAMS><PARAM id="DECAY" value' + "PARAMS").replace(b"PARAMS\0", b"PARAMS" + b"\xc8" * 23 + b">\0"),
     "instruction-inside-root": block(params(param("DECAY", "900") + "<?note?> x" + param("MATERIAL", "0.9"))),
-    "binary-value": block(params('<PARAM id="DECAY" base64:value="AAAA"/>')),
+    "binary-value": block(params('<PARAM id="DECAY" base64:value="4.AAAAAA"/>', attributes=' base64:blob="3.tE5U"')),
+    "binary-negative-size": block(params(standard, attributes=' base64:blob="-1.AAAA"')),
+    "binary-huge-size": block(params(standard, attributes=' base64:blob="2000000000.AAAA"')),
+    "unknown-entity": block(params(standard + "&<X>&#x41;")),
+    "document-type": block('<!DOCTYPE PARAMS [ <!ENTITY d "<PARAM id=\'DECAY\' value=\'900\'/>"> ]><PARAMS>&d;</PARAMS>'),
+    "nested": block(params("<X>" * 40 + "</X>" * 40 + standard)),
+    "references": block(params(param("DECAY", "&#x39;00") + param("MATERIAL", "0.&#57;"))),
 }
 
 corpus.mkdir(exist_ok=True)
