@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config ccache
   juce-modules-source juce-tools
   libgtest-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth libx11-dev libxtst-dev fonts-dejavu-core
   clang-14 libclang-rt-14-dev
 )
 
@@ -25,6 +25,10 @@ fi
 echo "Installing Debian packages: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "Run this as root, or install sudo, to install: ${missing[*]}" >&2
+    exit 1
+  fi
   sudo_cmd=(sudo)
 fi
 "${sudo_cmd[@]}" apt-get update
