@@ -19,3 +19,6 @@ cmake --build "$build" -j "$(nproc)"
 if [ "${BRINDLECOT_SANITIZERS:-1}" != "0" ]; then
   "$root/scripts/sanitize.sh" all
 fi
+
+# The state loader's fuzz target, in its own sanitised clang build, for a bounded time.
+"$root/scripts/fuzz.sh"
