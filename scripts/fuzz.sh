@@ -22,6 +22,12 @@ CC="$cc" CXX="$cxx" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebIn
   -DBRINDLECOT_BUILD_TESTS=OFF -DBRINDLECOT_BUILD_FUZZ=ON
 cmake --build "$build" --target brindlecot_state_fuzzer -j "$(nproc)"
 
+# "fuzz.sh build" stops here: scripts/sanitize.sh builds the target alongside
+# the other sanitizer builds, and the run follows later.
+if [ "${1:-}" = "build" ]; then
+  exit 0
+fi
+
 # New inputs go to a scratch corpus, so the seeds in the tree stay as committed.
 work="$build/fuzz-corpus"
 artifacts="$build/fuzz-artifacts"

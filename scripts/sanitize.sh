@@ -5,7 +5,8 @@
 #         whole test suite, in build-asan/;
 #   tsan  ThreadSanitizer on the host tests that run threads against each
 #         other (concurrency and lifecycle), in build-tsan/.
-# Any report fails the run. Usage: scripts/sanitize.sh [asan|tsan|all]
+# Any report fails the run. "all" also builds the state fuzz target
+# (scripts/fuzz.sh build) at the same time. Usage: scripts/sanitize.sh [asan|tsan|all]
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -63,20 +64,24 @@ case "$which" in
   asan) build_asan; test_asan ;;
   tsan) build_tsan; test_tsan ;;
   all)
-    # Each build compiles JUCE twice more and spends minutes in a few large
-    # files, so the two builds share the machine instead of queueing.
+    # Each build compiles JUCE once or twice more and spends minutes in a few
+    # large files, so the builds share the machine instead of queueing: the
+    # ASan and TSan builds here, and the state fuzz target's build, whose run
+    # follows in scripts/test.sh.
     mkdir -p "$asan_build" "$tsan_build"
     build_asan > "$asan_build/build.log" 2>&1 &
     asan_pid=$!
     build_tsan > "$tsan_build/build.log" 2>&1 &
     tsan_pid=$!
-    asan_status=0 tsan_status=0
-    wait "$asan_pid" || asan_status=$?
-    wait "$tsan_pid" || tsan_status=$?
-    if [ "$asan_status" -ne 0 ] || [ "$tsan_status" -ne 0 ]; then
-      tail -n 50 "$asan_build/build.log" "$tsan_build/build.log" >&2
-      exit 1
-    fi
+    fuzz_log="$(mktemp)"
+    "$root/scripts/fuzz.sh" build > "$fuzz_log" 2>&1 &
+    fuzz_pid=$!
+    failed=0
+    wait "$asan_pid" || { failed=1; tail -n 50 "$asan_build/build.log" >&2; }
+    wait "$tsan_pid" || { failed=1; tail -n 50 "$tsan_build/build.log" >&2; }
+    wait "$fuzz_pid" || { failed=1; tail -n 50 "$fuzz_log" >&2; }
+    rm -f "$fuzz_log"
+    [ "$failed" -eq 0 ] || exit 1
     test_asan
     test_tsan
     ;;
