@@ -68,6 +68,14 @@ seeds = {
     "document-type": block('<!DOCTYPE PARAMS [ <!ENTITY d "<PARAM id=\'DECAY\' value=\'900\'/>"> ]><PARAMS>&d;</PARAMS>'),
     "nested": block(params("<X>" * 40 + "</X>" * 40 + standard)),
     "references": block(params(param("DECAY", "&#x39;00") + param("MATERIAL", "0.&#57;"))),
+    # As a host stores it after automation: the float values widened, JUCE's record behind.
+    "saved-after-automation": block(params(param("DECAY", "777.7000122070312") + param("MATERIAL", "0.3140999972820282")
+                                           + param("SENSITIVITY", "0.8765000104904175"))) + record(False),
+    # Either side of the reader's element limit (512, the root included).
+    "elements-at-limit": block(params(standard + "<X/>" * (512 - 4))),
+    "elements-over-limit": block(params(standard + "<X/>" * (513 - 4))),
+    "deeply-nested": block(params("<X>" * 600 + "</X>" * 600 + standard)),
+    "trailing-bytes": worked + b"\xff" * 64,
 }
 
 corpus.mkdir(exist_ok=True)
