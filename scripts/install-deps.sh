@@ -8,6 +8,10 @@ packages=(
   juce-modules-source juce-tools
   libgtest-dev libbenchmark-dev
   xvfb xauth
+  # The 64-bit Windows module: MinGW-w64 cross compilers, zlib for MinGW, the
+  # tools that fetch and unpack Debian's libpng and libjpeg-turbo sources, Wine.
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  dpkg-dev xz-utils debian-archive-keyring googletest wine64
 )
 
 missing=()

@@ -3,6 +3,8 @@
 # It must export exactly the VST 3 entry points and import only DLLs that every
 # Windows installation has (no compiler runtime, no zlib or libpng DLL).
 
+cmake_minimum_required(VERSION 3.22)
+
 foreach(var OBJDUMP MODULE)
   if(NOT ${var})
     message(FATAL_ERROR "${var} is not set")
@@ -25,10 +27,10 @@ endif()
 
 # Export names: the rows of the "[Ordinal/Name Pointer] Table" section.
 string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n(\t\\[[ 0-9]+\\] [^\n]+\n)+" table "${dump}")
-string(REGEX MATCHALL "\\] [A-Za-z_0-9@]+\n" rows "${table}")
+string(REGEX MATCHALL "\t\\[ *[0-9]+\\] [^\n]+" rows "${table}")
 set(exports "")
 foreach(row IN LISTS rows)
-  string(REGEX REPLACE "^\\] ([^\n]+)\n$" "\\1" name "${row}")
+  string(REGEX REPLACE "^\t\\[ *[0-9]+\\] " "" name "${row}")
   list(APPEND exports "${name}")
 endforeach()
 list(SORT exports)

@@ -25,8 +25,9 @@ gtest_discover_tests(brindlecot_host_tests
   DISCOVERY_TIMEOUT 120
   TEST_PREFIX "windows."
   TEST_FILTER "${brindlecot_host_test_filter}"
+  # One value per property: PRE_TEST discovery flattens lists.
   PROPERTIES
-    LABELS "host;windows"
+    LABELS windows
     TIMEOUT 120
     FIXTURES_REQUIRED brindlecot_linux_reference
     ENVIRONMENT "BRINDLECOT_COMPARE_REFERENCE=${reference_file_for_wine}")
@@ -37,7 +38,7 @@ if(BRINDLECOT_LINUX_HOST_TESTS)
   add_test(NAME windows.linux_reference
     COMMAND "${BRINDLECOT_LINUX_HOST_TESTS}" --gtest_filter=CrossPlatform.*)
   set_tests_properties(windows.linux_reference PROPERTIES
-    LABELS "host;windows"
+    LABELS windows
     FIXTURES_SETUP brindlecot_linux_reference
     ENVIRONMENT "BRINDLECOT_WRITE_REFERENCE=${reference_file}")
 else()
