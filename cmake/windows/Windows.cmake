@@ -25,13 +25,6 @@ target_link_libraries(juce_graphics INTERFACE PNG::PNG JPEG::JPEG)
 # Cross-built programs (test discovery, ctest) run under Wine, in a prefix of
 # their own inside the build tree.
 if(CMAKE_CROSSCOMPILING AND CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
-  set(BRINDLECOT_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Wine prefix the Windows tests run in")
+  set(BRINDLECOT_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
   set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/scripts/wine-run.sh;${BRINDLECOT_WINEPREFIX}")
-endif()
-
-# Wine shows the build machine's file system as drive Z:; paths handed to
-# programs run under Wine (the host tests' bundle path among them) carry it.
-set(BRINDLECOT_TEST_PATH_PREFIX "")
-if(CMAKE_CROSSCOMPILING AND CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
-  set(BRINDLECOT_TEST_PATH_PREFIX "Z:")
 endif()
