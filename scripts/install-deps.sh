@@ -7,9 +7,13 @@ packages=(
   build-essential cmake pkg-config ccache
   juce-modules-source juce-tools
   libgtest-dev libbenchmark-dev
-  xvfb xauth
-  # The 64-bit Windows module: MinGW-w64 cross compilers, zlib for MinGW, the
-  # tools that fetch and unpack Debian's libpng and libjpeg-turbo sources, Wine.
+  xvfb xauth libx11-dev libxtst-dev fonts-dejavu-core
+)
+
+# The 64-bit Windows module: MinGW-w64 cross compilers, zlib for MinGW, the tools
+# that fetch and unpack Debian's libpng and libjpeg-turbo sources, GoogleTest's
+# sources, Wine.
+packages+=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
   dpkg-dev xz-utils debian-archive-keyring googletest wine64
 )
@@ -28,6 +32,10 @@ fi
 echo "Installing Debian packages: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "Run this as root, or install sudo, to install: ${missing[*]}" >&2
+    exit 1
+  fi
   sudo_cmd=(sudo)
 fi
 "${sudo_cmd[@]}" apt-get update

@@ -9,7 +9,7 @@ build="${BRINDLECOT_BUILD_DIR:-$root/build}"
 
 "$root/scripts/install-deps.sh"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBRINDLECOT_BUILD_TESTS=ON
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBRINDLECOT_BUILD_TESTS=ON -DBRINDLECOT_BUILD_BENCH=ON
 cmake --build "$build" -j "$(nproc)"
 
 # Editor and host tests need a display; a 24-bit screen keeps pixel colours exact.

@@ -39,6 +39,9 @@ set(BRINDLECOT_LINUX_HOST_TESTS "" CACHE FILEPATH
     "The Linux build's brindlecot_host_tests, which writes the reference the Windows module must match")
 
 # Host tests that cannot work under Wine, with the reason; a gtest negative filter.
+# None at present. (HostedEditor.* in tests/host/EditorHostTests.cpp is compiled
+# on Linux only: it finds the plug-in's window through X and moves the pointer
+# with XTest. HostView.* in EditorViewTests.cpp opens the view on Windows.)
 set(BRINDLECOT_WINE_EXCLUDED_TESTS "")
 
 set(brindlecot_host_test_filter "*")

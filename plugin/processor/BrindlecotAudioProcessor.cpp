@@ -2,6 +2,8 @@
 
 #include "BrindlecotAudioProcessorEditor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 BrindlecotAudioProcessor::BrindlecotAudioProcessor()
@@ -41,17 +43,56 @@ const juce::String BrindlecotAudioProcessor::getName() const
     return "BRINDLECOT";
 }
 
-void BrindlecotAudioProcessor::prepareToPlay (double, int)
+void BrindlecotAudioProcessor::prepareToPlay (double sampleRate, int)
 {
+    detector.prepare (sampleRate);
+    voicePool.prepare (sampleRate);
 }
 
 void BrindlecotAudioProcessor::releaseResources()
 {
 }
 
-void BrindlecotAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void BrindlecotAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    const float material = materialValue->load();
+    const float decayMs = decayValue->load();
+    const float sensitivity = sensitivityValue->load();
+
+    const auto numChannels = buffer.getNumChannels();
+    const float scale = 1.0f / static_cast<float> (std::max (numChannels, 1));
+    const auto thresholds = OnsetDetector::thresholdsFor (sensitivity);
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    // The detector is followed in a local copy, which the compiler can keep in
+    // registers across the pool's calls, and stored back after the block.
+    auto follower = detector;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float sum = 0.0f;
+        for (int channel = 0; channel < numChannels; ++channel)
+            sum = sum + channels[channel][i];
+
+        const auto onset = follower.process (std::abs (sum * scale), thresholds);
+
+        if (onset.fired)
+            voicePool.startVoice (material, decayMs, onset.level);
+
+        const float out = voicePool.renderSample();
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            channels[channel][i] += out;
+    }
+
+    detector = follower;
 }
 
 double BrindlecotAudioProcessor::getTailLengthSeconds() const

@@ -1,6 +1,9 @@
 #include "PluginHost.h"
 
-// The host asks for the plug-in's view and gets its fixed-size window.
+// On Windows the host's view of the editor is checked here; on Linux,
+// EditorHostTests.cpp does this and more through X.
+#if JUCE_WINDOWS
+
 TEST (HostView, EditorOpensAtItsFixedSize)
 {
     auto instance = PluginHost::create();
@@ -16,3 +19,5 @@ TEST (HostView, EditorOpensAtItsFixedSize)
     EXPECT_EQ (editor->getHeight(), 260);
     EXPECT_FALSE (editor->isResizable());
 }
+
+#endif
