@@ -141,23 +141,26 @@ std::optional<Run> reference()
 
 void expectOutputsMatch (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
 {
-    float largestDifference = 0.0f;
-    float largestOutput = 0.0f;
     for (int ch = 0; ch < numChannels; ++ch)
     {
         for (int i = 0; i < actual.getNumSamples(); ++i)
         {
             const auto a = actual.getSample (ch, i);
-            const auto e = expected.getSample (ch, i);
             ASSERT_TRUE (std::isfinite (a)) << "channel " << ch << " sample " << i;
-            ASSERT_NEAR (a, e, outputTolerance) << "channel " << ch << " sample " << i;
-            largestDifference = std::max (largestDifference, std::abs (a - e));
-            largestOutput = std::max (largestOutput, std::abs (a));
+            ASSERT_NEAR (a, expected.getSample (ch, i), outputTolerance) << "channel " << ch << " sample " << i;
         }
     }
-    // The burst itself reaches the output: the comparison covers real signal.
-    EXPECT_GT (largestOutput, 0.3f);
-    ::testing::Test::RecordProperty ("largestDifference", juce::String (largestDifference, 9).toStdString());
+}
+
+// The burst fires a hit: the output is more than the dry input, so the
+// comparison covers the synthesised sound and not only the dry signal.
+float largestHitSample (const juce::AudioBuffer<float>& output)
+{
+    float largest = 0.0f;
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (output.getSample (ch, i) - inputSample (ch, i)));
+    return largest;
 }
 } // namespace
 
@@ -165,6 +168,7 @@ TEST (CrossPlatform, ProcessingAndSavedStateMatchTheReference)
 {
     const auto run = runScenario();
     ASSERT_GT (run.state.getSize(), 0u);
+    EXPECT_GT (largestHitSample (run.output), 0.05f);
 
     const auto writeTo = environmentFile ("BRINDLECOT_WRITE_REFERENCE");
     if (writeTo != juce::File())
