@@ -17,6 +17,9 @@ set(CMAKE_RC_COMPILER ${BRINDLECOT_MINGW_TRIPLE}-windres)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
 set(CMAKE_MODULE_LINKER_FLAGS_INIT -static)
+# Release modules without the symbol table and the static runtime's debug information.
+set(CMAKE_MODULE_LINKER_FLAGS_RELEASE_INIT -s)
+set(CMAKE_SHARED_LINKER_FLAGS_RELEASE_INIT -s)
 
 # Headers and libraries come from the MinGW-w64 tree and from the static
 # dependencies built by scripts/windows-deps.sh, never from the build machine.
