@@ -19,9 +19,10 @@ fi
 
 BRINDLECOT_JOBS="$jobs" "$root/scripts/windows-build.sh" -DBRINDLECOT_LINUX_HOST_TESTS="$linux_host_tests"
 
-# A fresh Wine prefix for every run, inside the build tree.
+# A fresh Wine prefix for every run, inside the build tree, and no reference
+# left from an earlier run: the Linux host tests write it again.
 wineprefix="$windows/wineprefix"
-rm -rf "$wineprefix" "$wineprefix.lock"
+rm -rf "$wineprefix" "$wineprefix.lock" "$windows/tests/linux-reference.bin"
 
 cd "$windows"
 status=0
