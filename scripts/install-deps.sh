@@ -8,6 +8,7 @@ packages=(
   juce-modules-source juce-tools
   libgtest-dev libbenchmark-dev
   xvfb xauth libx11-dev libxtst-dev fonts-dejavu-core
+  clang-14 libclang-rt-14-dev
 )
 
 # The 64-bit Windows module: MinGW-w64 cross compilers, zlib for MinGW, the tools

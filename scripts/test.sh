@@ -16,6 +16,9 @@ cmake --build "$build" -j "$(nproc)"
 cd "$build"
 xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j "$(nproc)"
 
+# The state loader's fuzz target, in its own sanitised clang build, for a bounded time.
+"$root/scripts/fuzz.sh"
+
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
   "$root/scripts/windows-test.sh"
 else

@@ -1,6 +1,7 @@
 #include "BrindlecotAudioProcessor.h"
 
 #include "BrindlecotAudioProcessorEditor.h"
+#include "StoredStateChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,12 +144,26 @@ void BrindlecotAudioProcessor::changeProgramName (int, const juce::String&)
 {
 }
 
-void BrindlecotAudioProcessor::getStateInformation (juce::MemoryBlock&)
+void BrindlecotAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const auto state = parameters.copyState();
+    const auto xml = state.createXml();
+    copyXmlToBinary (*xml, destData);
 }
 
-void BrindlecotAudioProcessor::setStateInformation (const void*, int)
+void BrindlecotAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (!StoredStateChecks::isSafeToRead (data, sizeInBytes))
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || !xml->hasTagName (parameters.state.getType()))
+        return;
+
+    auto newState = juce::ValueTree::fromXml (*xml);
+    StoredStateChecks::sanitiseStoredValues (newState, parameters);
+    parameters.replaceState (newState);
 }
 
 bool BrindlecotAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
