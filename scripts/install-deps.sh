@@ -11,6 +11,14 @@ packages=(
   clang-14 libclang-rt-14-dev llvm-14
 )
 
+# The 64-bit Windows module: MinGW-w64 cross compilers, zlib for MinGW, the tools
+# that fetch and unpack Debian's libpng and libjpeg-turbo sources, GoogleTest's
+# sources, Wine.
+packages+=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  dpkg-dev xz-utils debian-archive-keyring googletest wine64
+)
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

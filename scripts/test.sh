@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the plug-in and every test, and runs them all.
+# Installs what is missing, builds the plug-in and every test, and runs them all;
+# then, when the MinGW-w64 cross compiler is installed, does the same for the
+# 64-bit Windows module, whose host tests run under Wine (scripts/windows-test.sh).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -22,3 +24,9 @@ fi
 
 # The state loader's fuzz target, in its own sanitised clang build, for a bounded time.
 "$root/scripts/fuzz.sh"
+
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
+  "$root/scripts/windows-test.sh"
+else
+  echo "MinGW-w64 is not installed: the Windows module was not built or tested"
+fi

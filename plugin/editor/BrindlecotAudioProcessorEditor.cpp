@@ -83,7 +83,7 @@ void BrindlecotAudioProcessorEditor::resized()
     const int knobHeight = body.getHeight() - captionHeight;
 
     const auto layoutColumn =
-        [&body, &columnWidth, &captionHeight, &knobHeight] (int i, juce::Label& caption, juce::Slider& knob)
+        [&body, &columnWidth, &knobHeight] (int i, juce::Label& caption, juce::Slider& knob)
     {
         juce::Rectangle<int> column (body.getX() + i * columnWidth, body.getY(), columnWidth, body.getHeight());
         caption.setBounds (column.removeFromTop (captionHeight));

@@ -1,5 +1,9 @@
 #include "PluginHost.h"
 
+// These tests find the plug-in's window through X and drive the pointer with
+// XTest: Linux only. On Windows, EditorViewTests.cpp opens the view.
+#if JUCE_LINUX
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
@@ -359,3 +363,5 @@ TEST_F (HostedEditor, ClosingTheViewDestroysTheEditorBeforeTheProcessor)
     instance.reset();
     pumpFor (100);
 }
+
+#endif

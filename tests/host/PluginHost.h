@@ -15,12 +15,23 @@ public:
         return juce::File (BRINDLECOT_VST3_BUNDLE);
     }
 
+    // What a host is given to scan: the bundle, except on Windows, where JUCE's
+    // VST 3 hosting takes the module inside it.
+    static juce::File moduleFile()
+    {
+#if JUCE_WINDOWS
+        return bundle().getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile ("BRINDLECOT.vst3");
+#else
+        return bundle();
+#endif
+    }
+
     // Every plug-in description the bundle's factory reports.
     static juce::OwnedArray<juce::PluginDescription> scan()
     {
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle().getFullPathName());
+        format.findAllTypesForFile (found, moduleFile().getFullPathName());
         return found;
     }
 

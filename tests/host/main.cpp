@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#if JUCE_LINUX
 #include <X11/Xlib.h>
 
 namespace
@@ -13,10 +14,13 @@ int ignoreXErrors (Display*, XErrorEvent*)
     return 0;
 }
 } // namespace
+#endif
 
 int main (int argc, char** argv)
 {
+#if JUCE_LINUX
     XSetErrorHandler (ignoreXErrors);
+#endif
     ::testing::InitGoogleTest (&argc, argv);
     const juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
