@@ -1,3 +1,4 @@
+#include "../support/ParameterEventLog.h"
 #include "PluginHost.h"
 
 // These tests find the plug-in's window through X and drive the pointer with
@@ -38,45 +39,6 @@ void pumpFor (int ms)
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
     pumpUntil ([end] { return juce::Time::getMillisecondCounter() > end; }, ms + 1000);
 }
-
-// What the host sees of one of its parameters.
-class GestureLog : private juce::AudioProcessorParameter::Listener
-{
-public:
-    explicit GestureLog (juce::AudioProcessorParameter& p)
-        : parameter (p)
-    {
-        parameter.addListener (this);
-    }
-
-    ~GestureLog() override
-    {
-        parameter.removeListener (this);
-    }
-
-    std::vector<juce::String> take()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return std::exchange (events, {});
-    }
-
-private:
-    void parameterValueChanged (int, float value) override
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        events.push_back ("value " + juce::String (value, 4));
-    }
-
-    void parameterGestureChanged (int, bool starting) override
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        events.push_back (starting ? "begin" : "end");
-    }
-
-    juce::AudioProcessorParameter& parameter;
-    std::mutex mutex;
-    std::vector<juce::String> events;
-};
 
 // A host's plug-in window: a top-level window on the screen holding the view
 // that the plug-in instance gives the host.
@@ -299,7 +261,7 @@ TEST_F (HostedEditor, KnobDragReachesTheHostAsOneGesture)
     const auto plugin = open (window);
     ASSERT_NE (plugin, (::Window) 0);
 
-    GestureLog log (*decay);
+    ParameterEventLog log (*decay);
     dragDecayUp (plugin, 50);
     const auto events = log.take();
 
@@ -333,7 +295,7 @@ TEST_F (HostedEditor, ReopenedEditorStartsFromTheCurrentValue)
 
     // A drag of 25 px moves a tenth of the range from where the knob stands:
     // from 0.1 when it shows the current value, not from the default.
-    GestureLog log (*decay);
+    ParameterEventLog log (*decay);
     dragDecayUp (plugin, 25);
     EXPECT_NEAR (decay->getValue(), 0.2f, 0.005f);
     EXPECT_EQ (log.take().front(), "begin");

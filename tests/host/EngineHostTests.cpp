@@ -1,7 +1,6 @@
 #include "PluginHost.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
 
 #include <vector>
 
@@ -56,19 +55,7 @@ bool sameSamples (const Block& a, const Block& b)
 // without deactivating, as a host's transport does.
 Steinberg::Vst::IAudioProcessor* audioProcessorOf (juce::AudioPluginInstance& instance)
 {
-    struct ComponentFinder final : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override
-        {
-            component = client.getIComponentPtr();
-        }
-
-        Steinberg::Vst::IComponent* component = nullptr;
-    };
-
-    ComponentFinder finder;
-    instance.getExtensions (finder);
-    auto* component = finder.component;
+    auto* component = PluginHost::componentOf (instance);
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
     if (component != nullptr)
         component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor));

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
 
 #include <memory>
 
@@ -51,6 +52,25 @@ public:
         auto instance = format.createInstanceFromDescription (description(), sampleRate, blockSize, error);
         EXPECT_NE (instance, nullptr) << error;
         return instance;
+    }
+
+    // The plug-in's own VST 3 audio component, for the calls JUCE's hosting
+    // wraps: raw state streams, stopping and restarting processing.
+    static Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
+    {
+        struct Visitor final : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override
+            {
+                component = client.getIComponentPtr();
+            }
+
+            Steinberg::Vst::IComponent* component = nullptr;
+        };
+
+        Visitor visitor;
+        instance.getExtensions (visitor);
+        return visitor.component;
     }
 
     static juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)

@@ -1,7 +1,6 @@
 #include "PluginHost.h"
 
 #include <pluginterfaces/base/ibstream.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
 
 #include <atomic>
 
@@ -97,27 +96,10 @@ private:
     std::atomic<int> refCount { 1 };
 };
 
-Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& instance)
-{
-    struct Visitor final : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override
-        {
-            component = client.getIComponentPtr();
-        }
-
-        Steinberg::Vst::IComponent* component = nullptr;
-    };
-
-    Visitor visitor;
-    instance.getExtensions (visitor);
-    return visitor.component;
-}
-
 juce::MemoryBlock componentState (juce::AudioPluginInstance& instance)
 {
     BlockStream stream;
-    EXPECT_EQ (componentOf (instance)->getState (&stream), Steinberg::kResultOk);
+    EXPECT_EQ (PluginHost::componentOf (instance)->getState (&stream), Steinberg::kResultOk);
     return stream.data;
 }
 
@@ -250,7 +232,7 @@ TEST (HostState, FreshInstanceRestoresParametersAndBypass)
             auto target = PluginHost::create();
             ASSERT_NE (target, nullptr);
             BlockStream in (stored);
-            EXPECT_EQ (componentOf (*target)->setState (&in), Steinberg::kResultTrue);
+            EXPECT_EQ (PluginHost::componentOf (*target)->setState (&in), Steinberg::kResultTrue);
             EXPECT_EQ (componentState (*target), stored);
         }
 

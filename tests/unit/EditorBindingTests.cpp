@@ -1,3 +1,4 @@
+#include "../support/ParameterEventLog.h"
 #include "EditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,45 +10,6 @@ using namespace editortest;
 
 namespace
 {
-// What the host would see of one parameter: gestures and value changes.
-class HostView : private juce::AudioProcessorParameter::Listener
-{
-public:
-    explicit HostView (juce::AudioProcessorParameter& p)
-        : parameter (p)
-    {
-        parameter.addListener (this);
-    }
-
-    ~HostView() override
-    {
-        parameter.removeListener (this);
-    }
-
-    std::vector<juce::String> take()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return std::exchange (events, {});
-    }
-
-private:
-    void parameterValueChanged (int, float value) override
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        events.push_back ("value " + juce::String (value, 4));
-    }
-
-    void parameterGestureChanged (int, bool starting) override
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        events.push_back (starting ? "begin" : "end");
-    }
-
-    juce::AudioProcessorParameter& parameter;
-    std::mutex mutex;
-    std::vector<juce::String> events;
-};
-
 using Events = std::vector<juce::String>;
 
 juce::MouseEvent mouseAt (juce::Slider& slider, juce::Point<float> position, juce::Point<float> downPosition,
@@ -214,7 +176,7 @@ TEST (EditorBinding, TypedValuesAreReadLimitedAndSnapped)
         SCOPED_TRACE (juce::String (c.id) + " <- " + c.typed);
         auto& parameter = open.parameter (c.id);
         parameter.setValueNotifyingHost (parameter.getDefaultValue());
-        HostView host (parameter);
+        ParameterEventLog host (parameter);
 
         type (open.knob (c.knob), c.typed);
 
@@ -238,7 +200,7 @@ TEST (EditorBinding, DoubleClickAndAltClickReturnToTheDefault)
     decay.setValueNotifyingHost (0.9f);
     ASSERT_NE (valueBoxText (knob), "250.0 ms");
     {
-        HostView host (decay);
+        ParameterEventLog host (decay);
         knob.mouseDoubleClick (mouseAt (knob, centre, centre, leftButton, 2, false));
         EXPECT_EQ (valueBoxText (knob), "250.0 ms");
         EXPECT_EQ (host.take(), backToDefault);
@@ -247,7 +209,7 @@ TEST (EditorBinding, DoubleClickAndAltClickReturnToTheDefault)
     decay.setValueNotifyingHost (0.1f);
     ASSERT_NE (valueBoxText (knob), "250.0 ms");
     {
-        HostView host (decay);
+        ParameterEventLog host (decay);
         const auto altClick = mouseAt (
             knob, centre, centre,
             juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier), 1, false);
@@ -276,7 +238,7 @@ TEST (EditorBinding, VerticalDragCoversTheSkewedRangeInTwoHundredFiftyPixels)
     {
         SCOPED_TRACE (c.upPx);
         decay.setValueNotifyingHost (0.0f);
-        HostView host (decay);
+        ParameterEventLog host (decay);
 
         const auto to = press.translated (0.0f, -c.upPx);
         knob.mouseDown (mouseAt (knob, press, press, leftButton, 1, false));
@@ -296,7 +258,7 @@ TEST (EditorBinding, ChangeFromAnotherThreadMovesTheKnobOnTheMessageThread)
     const OpenEditor open;
     auto& knob = open.knob (decayKnob);
     auto& decay = open.parameter ("DECAY");
-    HostView host (decay);
+    ParameterEventLog host (decay);
 
     std::thread automation ([&decay] { decay.setValueNotifyingHost (0.25f); });
     automation.join();
@@ -322,7 +284,7 @@ TEST (EditorBinding, KnobWhoseParameterIsMissingStaysUnbound)
                                                              1.0f, 0.5f));
     BareProcessor withoutDecay (std::move (layout));
     auto& material = *withoutDecay.state.getParameter ("MATERIAL");
-    HostView host (material);
+    ParameterEventLog host (material);
 
     for (const int k : { decayKnob, sensitivityKnob })
     {
