@@ -84,7 +84,7 @@ class Screen
 {
 public:
     Screen()
-        : display (XOpenDisplay (nullptr))
+        : display (openDisplay())
     {
     }
 
@@ -159,6 +159,19 @@ public:
     }
 
 private:
+    // A busy X server can turn a connection away for a moment (seen under the
+    // sanitizers with every core loaded); a user's second try would get in.
+    static Display* openDisplay()
+    {
+        for (int attempt = 0; attempt < 40; ++attempt)
+        {
+            if (auto* d = XOpenDisplay (nullptr))
+                return d;
+            juce::Thread::sleep (50);
+        }
+        return nullptr;
+    }
+
     Display* display;
 };
 
