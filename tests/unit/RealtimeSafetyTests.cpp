@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 // This test binary counts every heap allocation and every mutex or rwlock
@@ -226,6 +227,73 @@ sock_filter allow (int nr)
 {
     return BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32> (nr), 0, 1);
 }
+
+// Outcome of running code in a child process that may make no system call.
+enum class WithoutSystemCalls
+{
+    passed,
+    failed,
+    unavailable
+};
+
+// Runs work in a forked child under a seccomp filter that allows only exit: any
+// other system call kills the child. work returns true when its own checks pass.
+template <typename Work>
+WithoutSystemCalls runWithoutSystemCalls (Work&& work, std::string& why)
+{
+    constexpr int noSeccomp = 77;
+    const pid_t child = fork();
+    if (child == -1)
+    {
+        why = "fork failed";
+        return WithoutSystemCalls::failed;
+    }
+
+    if (child == 0)
+    {
+        sock_filter filter[] = {
+            BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, nr)),
+            allow (SYS_exit_group),
+            BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            allow (SYS_exit),
+            BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        };
+        sock_fprog program { static_cast<unsigned short> (std::size (filter)), filter };
+
+        if (prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            syscall (SYS_exit_group, noSeccomp);
+
+        syscall (SYS_exit_group, work() ? 0 : 1);
+    }
+
+    int status = 0;
+    if (waitpid (child, &status, 0) != child)
+    {
+        why = "waitpid failed";
+        return WithoutSystemCalls::failed;
+    }
+    if (WIFEXITED (status) && WEXITSTATUS (status) == noSeccomp)
+        return WithoutSystemCalls::unavailable;
+    if (WIFSIGNALED (status))
+    {
+        why = "killed by signal " + std::to_string (WTERMSIG (status)) + " (a system call?)";
+        return WithoutSystemCalls::failed;
+    }
+    if (WEXITSTATUS (status) != 0)
+    {
+        why = "the child's own checks failed";
+        return WithoutSystemCalls::failed;
+    }
+    return WithoutSystemCalls::passed;
+}
+
+void expectNoSystemCalls (WithoutSystemCalls result, const std::string& why)
+{
+    if (result == WithoutSystemCalls::unavailable)
+        GTEST_SKIP() << "seccomp filters are not available here";
+    EXPECT_EQ (result, WithoutSystemCalls::passed) << why;
+}
 } // namespace
 
 TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
@@ -256,35 +324,9 @@ TEST (RealtimeSafety, ProcessBlockMakesNoSystemCall)
 {
     Scene scene;
 
-    const pid_t child = fork();
-    ASSERT_NE (child, -1);
-
-    if (child == 0)
-    {
-        // Only exit is allowed from here on; any other system call kills the process.
-        sock_filter filter[] = {
-            BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, nr)),
-            allow (SYS_exit_group),
-            BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-            allow (SYS_exit),
-            BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-            BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
-        };
-        sock_fprog program { static_cast<unsigned short> (std::size (filter)), filter };
-
-        if (prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-            syscall (SYS_exit_group, 77);
-
-        const auto peak = scene.play();
-        syscall (SYS_exit_group, peak > 0.5f ? 0 : 1);
-    }
-
-    int status = 0;
-    ASSERT_EQ (waitpid (child, &status, 0), child);
-    if (WIFEXITED (status) && WEXITSTATUS (status) == 77)
-        GTEST_SKIP() << "seccomp filters are not available here";
-    EXPECT_TRUE (WIFEXITED (status)) << "killed by signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
-    EXPECT_EQ (WEXITSTATUS (status), 0);
+    std::string why;
+    const auto result = runWithoutSystemCalls ([&] { return scene.play() > 0.5f; }, why);
+    expectNoSystemCalls (result, why);
 }
 
 namespace
@@ -310,14 +352,14 @@ struct HostCallPath
     float peak = 0.0f;
     int bypassedBlocks = 0;
 
-    explicit HostCallPath (double sampleRate)
+    explicit HostCallPath (double rate)
     {
         // Loud bursts every 100 ms with Decay at its longest (hits of 2 s) and
         // Sensitivity near 0 (the detector re-arms within 85 ms): about twenty
         // hits overlap, so every voice sounds and onsets steal. Later blocks
         // move all three parameters at random, out of range included.
-        burstPeriod = int (sampleRate * 0.1);
-        burstLength = int (sampleRate * 0.002);
+        burstPeriod = int (rate * 0.1);
+        burstLength = int (rate * 0.002);
         std::uint32_t noise = 0x12345678u;
         const auto next = [&noise]
         {
@@ -333,8 +375,8 @@ struct HostCallPath
             parameterValues.push_back (steady ? 1.0f : next());                                     // Decay
             parameterValues.push_back (steady ? -0.25f + 0.35f * (next() + 0.25f) / 1.5f : next()); // Sensitivity
         }
-        processor.setRateAndBufferSizeDetails (sampleRate, preparedBlock);
-        processor.prepareToPlay (sampleRate, preparedBlock);
+        processor.setRateAndBufferSizeDetails (rate, preparedBlock);
+        processor.prepareToPlay (rate, preparedBlock);
     }
 
     // The host's half of a block: input and parameter changes. JUCE's part of
@@ -414,36 +456,17 @@ TEST (RealtimeSafety, HostProcessCallPathMakesNoSystemCall)
 {
     HostCallPath path (48000.0);
 
-    const pid_t child = fork();
-    ASSERT_NE (child, -1);
-
-    if (child == 0)
-    {
-        sock_filter filter[] = {
-            BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, nr)),
-            allow (SYS_exit_group),
-            BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-            allow (SYS_exit),
-            BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-            BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
-        };
-        sock_fprog program { static_cast<unsigned short> (std::size (filter)), filter };
-
-        if (prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-            syscall (SYS_exit_group, 77);
-
-        for (int block = 0; block < HostCallPath::blocks; ++block)
+    std::string why;
+    const auto result = runWithoutSystemCalls (
+        [&]
         {
-            auto view = path.hostSide (block);
-            path.pluginSide (block, view);
-        }
-        syscall (SYS_exit_group, 0);
-    }
-
-    int status = 0;
-    ASSERT_EQ (waitpid (child, &status, 0), child);
-    if (WIFEXITED (status) && WEXITSTATUS (status) == 77)
-        GTEST_SKIP() << "seccomp filters are not available here";
-    EXPECT_TRUE (WIFEXITED (status)) << "killed by signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
-    EXPECT_EQ (WEXITSTATUS (status), 0);
+            for (int block = 0; block < HostCallPath::blocks; ++block)
+            {
+                auto view = path.hostSide (block);
+                path.pluginSide (block, view);
+            }
+            return true;
+        },
+        why);
+    expectNoSystemCalls (result, why);
 }
