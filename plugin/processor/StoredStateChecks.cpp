@@ -144,12 +144,70 @@ bool hasSoundBinarySizes (std::string_view text)
     return true;
 }
 
-// The reader also steps over a multi-byte UTF-8 sequence by its first byte alone, so a
-// sequence cut short at the end of the text is read past its end: the text must be valid.
+// The length of the well-formed UTF-8 sequence at the start of `bytes`, or 0: shortest
+// form only, no surrogate halves, nothing beyond U+10FFFF.
+size_t wellFormedSequenceLength (std::string_view bytes)
+{
+    const auto lead = (unsigned char) bytes[0];
+
+    if (lead < 0x80)
+        return 1;
+
+    struct Form
+    {
+        size_t length;
+        juce::uint32 payloadMask;
+        juce::uint32 smallest;
+    };
+
+    const Form form = lead >= 0xc2 && lead <= 0xdf ? Form { 2, 0x1f, 0x80 }
+        : lead >= 0xe0 && lead <= 0xef             ? Form { 3, 0x0f, 0x800 }
+        : lead >= 0xf0 && lead <= 0xf4             ? Form { 4, 0x07, 0x10000 }
+                                                   : Form { 0, 0, 0 };
+
+    if (form.length == 0 || bytes.size() < form.length)
+        return 0;
+
+    auto codePoint = lead & form.payloadMask;
+
+    for (size_t i = 1; i < form.length; ++i)
+    {
+        const auto next = (unsigned char) bytes[i];
+
+        if ((next & 0xc0) != 0x80)
+            return 0;
+
+        codePoint = (codePoint << 6) | (next & 0x3fu);
+    }
+
+    const bool surrogate = codePoint >= 0xd800 && codePoint <= 0xdfff;
+    return codePoint < form.smallest || surrogate || codePoint > 0x10ffff ? 0 : form.length;
+}
+
+// JUCE's reader decodes UTF-8 leniently: it takes an overlong sequence such as C0 A6 as
+// the character it spells ('&' here), and steps over a multi-byte sequence by its first
+// byte alone, so a sequence cut short at the end of the text is read past its end. The
+// checks below read bytes, and see what the reader sees only when every character
+// above 127 is written in well-formed UTF-8, whose bytes are then all above 127 too.
+bool isWellFormedUtf8 (std::string_view text)
+{
+    while (!text.empty())
+    {
+        const auto length = wellFormedSequenceLength (text);
+
+        if (length == 0)
+            return false;
+
+        text.remove_prefix (length);
+    }
+
+    return true;
+}
+
 bool isSafeText (std::string_view text)
 {
-    return juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size()) && hasSafeMarkup (text) &&
-        hasWellFormedReferences (text) && hasSoundBinarySizes (text);
+    return isWellFormedUtf8 (text) && hasSafeMarkup (text) && hasWellFormedReferences (text) &&
+        hasSoundBinarySizes (text);
 }
 
 // Where a stored number starts, as JUCE's number reader sees it: after leading white

@@ -26,6 +26,24 @@ def record(bypass_on):
     return b"\0" * 8 + tree + struct.pack("<Q", len(tree)) + b"JUCEPrivateData"
 
 
+def overlong(ch, size):
+    """An ASCII character spelt as an overlong UTF-8 sequence of 2, 3 or 4 bytes."""
+    c = ord(ch)
+    low, high = 0x80 | (c & 0x3F), c >> 6
+    return bytes({2: [0xC0 | high, low], 3: [0xE0, 0x80 | high, low], 4: [0xF0, 0x80, 0x80 | high, low]}[size])
+
+
+def framed(text):
+    return b"VC2!" + struct.pack("<I", len(text)) + text + b"\0"
+
+
+def with_bytes(xml, inserted):
+    """A block of `xml` with raw bytes put in before its last end tag."""
+    text = xml.encode("utf-8")
+    end = text.rfind(b"</")
+    return framed(text[:end] + inserted + text[end:])
+
+
 standard = param("DECAY", "250.0") + param("MATERIAL", "0.5") + param("SENSITIVITY", "0.5")
 worked = block(params(standard))
 assert len(worked) == 169
@@ -76,6 +94,14 @@ seeds = {
     "elements-over-limit": block(params(standard + "<X/>" * (513 - 4))),
     "deeply-nested": block(params("<X>" * 600 + "</X>" * 600 + standard)),
     "trailing-bytes": worked + b"\xff" * 64,
+    # Overlong UTF-8 spellings of the characters the guards look for, and other ill-formed UTF-8.
+    "overlong-amp-cut-short": b"VC2!\x01\x00\x00\x11<X>\xc0\xa6#x",
+    **{f"overlong-amp-{n}": framed(params(standard).encode()[:-len("</PARAMS>")] + overlong("&", n) + b"#x") for n in (2, 3, 4)},
+    **{f"overlong-lt-{n}": with_bytes(params(standard), (overlong("<", n) + b"X/>") * 600) for n in (2, 3, 4)},
+    **{f"overlong-question-{n}": with_bytes(params(standard), b"<" + overlong("?", n) + b"note?>x") for n in (2, 3, 4)},
+    "surrogate": with_bytes(params(standard), b"\xed\xa0\x80"),
+    "beyond-unicode": with_bytes(params(standard), b"\xf4\x90\x80\x80"),
+    "multi-byte-characters": block(params(param("MATERIAL", "0.9", ' note="\u00e9\u20ac\U0001F600"') + param("DECAY", "900"))),
 }
 
 corpus.mkdir(exist_ok=True)

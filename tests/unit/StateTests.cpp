@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace
@@ -110,10 +111,49 @@ juce::String param (const juce::String& id, const juce::String& value)
 
 const Values before { 0.25f, 100.0f, 0.75f };
 
+// An ASCII character spelt as an overlong UTF-8 sequence of 2, 3 or 4 bytes.
+std::string overlong (int bytes, char c)
+{
+    const auto low = (char) (0x80 | (c & 0x3f));
+    const auto high = (char) (c >> 6);
+
+    switch (bytes)
+    {
+        case 2:
+            return { (char) (0xc0 | high), low };
+        case 3:
+            return { (char) 0xe0, (char) (0x80 | high), low };
+        default:
+            return { (char) 0xf0, (char) 0x80, (char) (0x80 | high), low };
+    }
+}
+
 // A valid block whose every value differs from `before`.
 const juce::String otherXml =
     params (param ("MATERIAL", "0.9") + param ("DECAY", "900.0") + param ("SENSITIVITY", "0.1"));
 const Values other { 0.9f, 900.0f, 0.1f };
+
+// `otherXml` with, before its end tag, `times` copies of: `prefix`, `c` spelt overlong, `suffix`.
+juce::MemoryBlock withOverlong (int bytes, char c, const std::string& suffix, int times = 1,
+                                const std::string& prefix = {})
+{
+    std::string inserted;
+    for (int i = 0; i < times; ++i)
+        inserted += prefix + overlong (bytes, c) + suffix;
+
+    const auto xml = otherXml.toStdString();
+    const auto end = xml.rfind ("</PARAMS>");
+    return blockForBytes (xml.substr (0, end) + inserted + xml.substr (end));
+}
+
+// `otherXml` with a foreign attribute on its MATERIAL child holding `bytes`.
+juce::MemoryBlock withForeignNote (const std::string& bytes)
+{
+    const auto xml = otherXml.toStdString();
+    const std::string anchor = "value=\"0.9\"";
+    const auto at = xml.find (anchor) + anchor.size();
+    return blockForBytes (xml.substr (0, at) + " note=\"" + bytes + "\"" + xml.substr (at));
+}
 
 void expectValues (const BrindlecotAudioProcessor& processor, const Values& v)
 {
@@ -271,6 +311,34 @@ TEST (StateLoad, MalformedAndUnusualBlocks)
         { "not XML", blockFor ("MATERIAL=0.9"), std::nullopt },
         { "UTF-8 sequence cut short at the end", blockForBytes ("<PARAMS><PARAM id=\"DECAY\" value=\"900.0\"/>\xc8"),
           std::nullopt },
+        { "an overlong '&' (C0 A6) before a hexadecimal reference cut short",
+          juce::MemoryBlock ("VC2!\x01\x00\x00\x11<X>\xc0\xa6#x", 15), std::nullopt },
+        { "text ends in an overlong '&' in two bytes and a reference cut short",
+          blockForBytes (otherXml.upToLastOccurrenceOf ("</PARAMS>", false, false).toStdString() + overlong (2, '&') +
+                         "#x"),
+          std::nullopt },
+        { "text ends in an overlong '&' in three bytes and a reference cut short",
+          blockForBytes (otherXml.upToLastOccurrenceOf ("</PARAMS>", false, false).toStdString() + overlong (3, '&') +
+                         "#x"),
+          std::nullopt },
+        { "text ends in an overlong '&' in four bytes and a reference cut short",
+          blockForBytes (otherXml.upToLastOccurrenceOf ("</PARAMS>", false, false).toStdString() + overlong (4, '&') +
+                         "#x"),
+          std::nullopt },
+        { "overlong '<' in two bytes, 600 elements", withOverlong (2, '<', "X/>", 600), std::nullopt },
+        { "overlong '<' in three bytes, 600 elements", withOverlong (3, '<', "X/>", 600), std::nullopt },
+        { "overlong '<' in four bytes, 600 elements", withOverlong (4, '<', "X/>", 600), std::nullopt },
+        { "overlong '?' in two bytes: an instruction inside the root", withOverlong (2, '?', "note?>", 1, "<"),
+          std::nullopt },
+        { "overlong '?' in three bytes", withOverlong (3, '?', "note?>", 1, "<"), std::nullopt },
+        { "overlong '?' in four bytes", withOverlong (4, '?', "note?>", 1, "<"), std::nullopt },
+        { "surrogate half in a foreign attribute", withForeignNote ("\xed\xa0\x80"), std::nullopt },
+        { "code point beyond U+10FFFF in a foreign attribute", withForeignNote ("\xf4\x90\x80\x80"), std::nullopt },
+        { "continuation byte alone in a foreign attribute", withForeignNote ("\x80"), std::nullopt },
+        { "two-, three- and four-byte characters in a foreign attribute",
+          withForeignNote ("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"), other,
+          "<PARAMS><PARAM id=\"MATERIAL\" value=\"0.9\" note=\"&#233;&#8364;&#128512;\"/>"
+          "<PARAM id=\"DECAY\" value=\"900.0\"/><PARAM id=\"SENSITIVITY\" value=\"0.09999999403953552\"/></PARAMS>" },
         { "Latin-1 byte in a foreign attribute",
           blockForBytes ("<PARAMS><PARAM id=\"MATERIAL\" value=\"0.9\" note=\"caf\xe9\"/>"
                          "<PARAM id=\"DECAY\" value=\"900.0\"/></PARAMS>"),
