@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -46,16 +50,22 @@ struct Rig
     // The parameter values as the processor holds them (Decay snaps to its 0.1 ms steps).
     Settings settings()
     {
-        return { processor.parameters.getRawParameterValue ("MATERIAL")->load(),
-                 processor.parameters.getRawParameterValue ("DECAY")->load(),
-                 processor.parameters.getRawParameterValue ("SENSITIVITY")->load() };
+        return { rawValue ("MATERIAL"), rawValue ("DECAY"), rawValue ("SENSITIVITY") };
+    }
+
+    float rawValue (const char* id)
+    {
+        if (const auto* value = processor.parameters.getRawParameterValue (id))
+            return value->load();
+        ADD_FAILURE() << "no parameter " << id;
+        return std::numeric_limits<float>::quiet_NaN();
     }
 
     // Processes the signal in blocks of blockSize and returns the output.
     Signal run (const Signal& input, int blockSize = 512)
     {
         const auto numChannels = static_cast<int> (input.size());
-        const auto length = static_cast<int> (input[0].size());
+        const auto length = input.empty() ? 0 : static_cast<int> (input[0].size());
         Signal output = input;
         juce::MidiBuffer midi;
 
@@ -107,6 +117,23 @@ std::vector<float> referenceHits (const std::vector<float>& detectorInput, doubl
 
 int firstDifference (const Signal& a, const Signal& b)
 {
+    const auto sameShape = [&]
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t ch = 0; ch < a.size(); ++ch)
+            if (a[ch].size() != a[0].size() || b[ch].size() != a[0].size())
+                return false;
+        return true;
+    };
+    if (!sameShape())
+    {
+        ADD_FAILURE() << "signals of different shapes";
+        return 0;
+    }
+    if (a.empty())
+        return -1;
+
     for (size_t i = 0; i < a[0].size(); ++i)
         for (size_t ch = 0; ch < a.size(); ++ch)
             if (a[ch][i] != b[ch][i])
@@ -117,10 +144,166 @@ int firstDifference (const Signal& a, const Signal& b)
 // Expects output == input + hits on every channel, to the bit.
 void expectDryPlusHits (const Signal& input, const Signal& output, const std::vector<float>& hits)
 {
+    ASSERT_EQ (output.size(), input.size());
+    for (size_t ch = 0; ch < input.size(); ++ch)
+    {
+        ASSERT_EQ (input[ch].size(), hits.size()) << "channel " << ch;
+        ASSERT_EQ (output[ch].size(), hits.size()) << "channel " << ch;
+    }
+
     for (size_t ch = 0; ch < input.size(); ++ch)
         for (size_t i = 0; i < hits.size(); ++i)
             ASSERT_EQ (output[ch][i], input[ch][i] + hits[i]) << "channel " << ch << " sample " << i;
 }
+
+using SignalAction = struct sigaction;
+
+// What the fault handler of a PausingBlock shares with the test; a signal
+// handler reaches only globals.
+struct PauseState
+{
+    std::atomic<char*> closedPage { nullptr };
+    std::size_t pageBytes = 0;
+    std::atomic<bool> reached { false };
+    std::atomic<bool> resumed { false };
+    SignalAction previousHandler {};
+};
+PauseState pauseState;
+
+void waitWhilePaused (int, siginfo_t* info, void*)
+{
+    auto* const address = static_cast<char*> (info->si_addr);
+    auto* const page = pauseState.closedPage.load();
+    if (page == nullptr || address < page || address >= page + pauseState.pageBytes)
+    {
+        // Some other fault: the access faults again, under the handler from before.
+        sigaction (SIGSEGV, &pauseState.previousHandler, nullptr);
+        return;
+    }
+
+    pauseState.reached = true;
+    while (!pauseState.resumed)
+        std::this_thread::yield();
+}
+
+// One block of audio in pages of its own, in which the page that starts at
+// pauseSample() of channel 0 is closed. Processing faults there, inside the
+// block's sample loop and so after the block has read its parameters, and
+// waits in the fault handler until resume() opens the page: whatever another
+// thread does between waitUntilPaused() and resume() happens while the block
+// is provably running, whatever the scheduler does.
+class PausingBlock
+{
+public:
+    PausingBlock (const Signal& input, int pauseAtOrAfter)
+        : numChannels (static_cast<int> (input.size()))
+        , numSamples (input.empty() ? 0 : static_cast<int> (input[0].size()))
+    {
+        const auto pageBytes = static_cast<std::size_t> (sysconf (_SC_PAGESIZE));
+        const auto samplesPerPage = static_cast<int> (pageBytes / sizeof (float));
+        const auto channelBytes =
+            (static_cast<std::size_t> (numSamples) * sizeof (float) + pageBytes - 1) / pageBytes * pageBytes;
+        pauseAt = (pauseAtOrAfter + samplesPerPage - 1) / samplesPerPage * samplesPerPage;
+
+        if (numSamples == 0 || pauseAt >= numSamples)
+            return;
+        mappedBytes = channelBytes * input.size();
+        void* const mapped = mmap (nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return;
+        memory = static_cast<char*> (mapped);
+
+        for (size_t ch = 0; ch < input.size(); ++ch)
+        {
+            auto* const channel = reinterpret_cast<float*> (memory + ch * channelBytes);
+            std::copy (input[ch].begin(), input[ch].end(), channel);
+            channels.push_back (channel);
+        }
+
+        pauseState.pageBytes = pageBytes;
+        pauseState.reached = false;
+        pauseState.resumed = false;
+        SignalAction handler {};
+        handler.sa_sigaction = waitWhilePaused;
+        handler.sa_flags = SA_SIGINFO;
+        sigemptyset (&handler.sa_mask);
+        handlerInstalled = sigaction (SIGSEGV, &handler, &pauseState.previousHandler) == 0;
+
+        auto* const page = reinterpret_cast<char*> (channels[0] + pauseAt);
+        if (handlerInstalled && mprotect (page, pageBytes, PROT_NONE) == 0)
+            pauseState.closedPage = page;
+    }
+
+    ~PausingBlock()
+    {
+        resume();
+        pauseState.closedPage = nullptr;
+        if (handlerInstalled)
+            sigaction (SIGSEGV, &pauseState.previousHandler, nullptr);
+        if (memory != nullptr)
+            munmap (memory, mappedBytes);
+    }
+
+    PausingBlock (const PausingBlock&) = delete;
+    PausingBlock& operator= (const PausingBlock&) = delete;
+
+    bool isReady() const
+    {
+        return pauseState.closedPage != nullptr;
+    }
+    int pauseSample() const
+    {
+        return pauseAt;
+    }
+    bool wasPaused() const
+    {
+        return pauseState.reached;
+    }
+
+    // Processes the block; it returns once resume() has let it go on.
+    void process (juce::AudioProcessor& processor)
+    {
+        juce::AudioBuffer<float> buffer (channels.data(), numChannels, numSamples);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        ended = true;
+    }
+
+    // On another thread: waits until the block is paused (true) or has ended
+    // without ever reaching the closed page (false).
+    bool waitUntilPaused() const
+    {
+        while (!pauseState.reached && !ended)
+            std::this_thread::yield();
+        return pauseState.reached;
+    }
+
+    void resume()
+    {
+        if (auto* const page = pauseState.closedPage.load())
+            mprotect (page, pauseState.pageBytes, PROT_READ | PROT_WRITE);
+        pauseState.resumed = true;
+    }
+
+    // Call after process() and resume().
+    Signal output() const
+    {
+        Signal out;
+        for (auto* const channel : channels)
+            out.emplace_back (channel, channel + numSamples);
+        return out;
+    }
+
+private:
+    int numChannels;
+    int numSamples;
+    int pauseAt = 0;
+    std::size_t mappedBytes = 0;
+    char* memory = nullptr;
+    bool handlerInstalled = false;
+    std::vector<float*> channels;
+    std::atomic<bool> ended { false };
+};
 } // namespace
 
 TEST (BlockProcessing, StepStartsAHitAtTheOnsetSampleOnEveryChannel)
@@ -230,55 +413,63 @@ TEST (BlockProcessing, BufferWithoutChannelsStillAdvancesTime)
 
 TEST (BlockProcessing, ParameterChangeWithinABlockAppliesFromTheNextBlock)
 {
-    // A block of 20 s with onsets at 0 and 19 s, then a block with an onset at
-    // its start. Another thread moves Material while the long block runs: both
-    // of its hits must still use one Material (the one read at its start, or
-    // the new one if the move came first), and the next block the new one.
+    // Two blocks of a second: the first with onsets at its start and in its
+    // middle, the second with one at its start. Another thread moves Material
+    // while the first block is paused between its two onsets: both of that
+    // block's hits keep the Material the block started with, and the next
+    // block takes the new one.
     constexpr double rate = 44100.0;
-    constexpr int blockLength = 44100 * 20;
-    constexpr int length = blockLength + 44100;
-    std::vector<float> mono (length, 0.0f);
-    for (const int onset : { 0, blockLength - 44100, blockLength })
+    constexpr int blockLength = 44100;
+    constexpr int middleOnset = blockLength / 2;
+    std::vector<float> mono (2 * blockLength, 0.0f);
+    for (const int onset : { 0, middleOnset, blockLength })
         for (int i = 0; i < 441; ++i)
             mono[static_cast<size_t> (onset + i)] = 1.0f;
-    const Signal input { mono, mono };
 
     Rig rig (2, rate, { 0.5f, 250.0f, 0.5f });
-    auto oldSettings = rig.settings();
+    auto* const material = rig.processor.parameters.getRawParameterValue ("MATERIAL");
+    ASSERT_NE (material, nullptr);
+    const auto oldSettings = rig.settings();
     auto newSettings = oldSettings;
     newSettings.material = 1.0f;
 
-    auto expectedWith = [&] (const Settings& s)
-    {
-        const auto hits = referenceHits (mono, rate, s);
-        Signal expected = input;
-        for (auto& channel : expected)
-            for (size_t i = 0; i < channel.size(); ++i)
-                channel[i] += hits[i];
-        return expected;
-    };
-    const auto expectOld = expectedWith (oldSettings);
-    const auto expectNew = expectedWith (newSettings);
+    // The whole signal with every hit in the old and in the new Material; by
+    // the second block the first block's hits have died away.
+    const auto hitsOld = referenceHits (mono, rate, oldSettings);
+    const auto hitsNew = referenceHits (mono, rate, newSettings);
+    const auto firstHalf = [] (const std::vector<float>& v)
+    { return std::vector<float> (v.begin(), v.begin() + blockLength); };
+    const auto secondHalf = [] (const std::vector<float>& v)
+    { return std::vector<float> (v.begin() + blockLength, v.end()); };
+    // The middle onset's hit differs between the two, so a change applied
+    // within the first block would show.
+    ASSERT_FALSE (
+        std::equal (hitsOld.begin() + middleOnset, hitsOld.begin() + blockLength, hitsNew.begin() + middleOnset));
 
-    std::atomic<bool> started { false };
+    const Signal firstInput { firstHalf (mono), firstHalf (mono) };
+    PausingBlock first (firstInput, middleOnset / 2);
+    ASSERT_TRUE (first.isReady());
+    ASSERT_LT (first.pauseSample(), middleOnset);
+
     std::thread mover (
         [&]
         {
-            while (!started.load())
-                std::this_thread::yield();
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            rig.processor.parameters.getRawParameterValue ("MATERIAL")->store (1.0f);
+            if (first.waitUntilPaused())
+                material->store (newSettings.material);
+            first.resume();
         });
-    started = true;
-    const auto output = rig.run (input, blockLength);
+    first.process (rig.processor);
     mover.join();
+    ASSERT_TRUE (first.wasPaused()) << "the first block never reached sample " << first.pauseSample();
 
-    const auto firstOld = firstDifference (output, expectOld);
-    const auto firstNew = firstDifference (output, expectNew);
-    EXPECT_TRUE (firstOld == blockLength || firstNew == -1) << firstOld << " " << firstNew;
-    for (size_t ch = 0; ch < 2; ++ch)
-        for (size_t i = blockLength; i < static_cast<size_t> (length); ++i)
-            ASSERT_EQ (output[ch][i], expectNew[ch][i]) << i;
+    {
+        SCOPED_TRACE ("first block: the Material it started with");
+        expectDryPlusHits (firstInput, first.output(), firstHalf (hitsOld));
+    }
+
+    const Signal secondInput { secondHalf (mono), secondHalf (mono) };
+    SCOPED_TRACE ("second block: the new Material");
+    expectDryPlusHits (secondInput, rig.run (secondInput, blockLength), secondHalf (hitsNew));
 }
 
 TEST (BlockProcessing, SettingsReachTheHits)

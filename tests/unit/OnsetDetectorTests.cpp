@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace
@@ -58,6 +59,40 @@ TEST (OnsetDetector, PrepareDerivesConstantsFromTheSampleRate)
         EXPECT_EQ (d.samplesSinceTrigger, c.hold);
         EXPECT_EQ (d.envelope, 0.0f);
         EXPECT_TRUE (d.armed);
+    }
+}
+
+TEST (OnsetDetector, PrepareKeepsTheHoldOffCountableForAnyRate)
+{
+    // Rates no host should send: the hold-off is still at least one sample
+    // and saturates at the counter's largest value instead of overflowing it.
+    constexpr auto most = std::numeric_limits<std::int32_t>::max();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double rate;
+        std::int32_t hold;
+    };
+    const Case cases[] = {
+        { 0.0, 1 },
+        { -44100.0, 1 },
+        { std::numeric_limits<double>::quiet_NaN(), 1 },
+        { -inf, 1 },
+        { std::numeric_limits<double>::lowest(), 1 },
+        { 107374182300.0, most - 1 }, // the last count below the limit
+        { 107374182350.0, most },
+        { 1.0e12, most },
+        { std::numeric_limits<double>::max(), most },
+        { inf, most },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        OnsetDetector d;
+        d.prepare (c.rate);
+        EXPECT_EQ (d.holdSamples, c.hold);
+        EXPECT_EQ (d.samplesSinceTrigger, c.hold);
     }
 }
 
@@ -159,13 +194,15 @@ TEST (OnsetDetector, HoldOffSpacesOnsetsAndNeverWraps)
         EXPECT_FALSE (d.process (1.0f, t).fired) << i;
     EXPECT_TRUE (d.process (1.0f, t).fired);
 
-    // Hours of quiet: the count stays at the hold-off and the first crossing fires.
+    // A long quiet after an onset: the count climbs to the hold-off and stays
+    // there, so no length of time makes it wrap, and the first crossing fires.
     OnsetDetector quiet;
     quiet.prepare (96000.0);
+    ASSERT_TRUE (quiet.process (1.0f, t).fired);
     for (int i = 0; i < 96000 * 60; ++i)
         ASSERT_FALSE (quiet.process (0.0f, t).fired);
+    EXPECT_TRUE (quiet.armed);
     EXPECT_EQ (quiet.samplesSinceTrigger, quiet.holdSamples);
-    quiet.samplesSinceTrigger = quiet.holdSamples; // as after any length of time
     EXPECT_TRUE (quiet.process (1.0f, t).fired);
 }
 
