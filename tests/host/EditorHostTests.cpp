@@ -104,15 +104,18 @@ public:
 private:
     // A busy X server can turn a connection away for a moment (seen under the
     // sanitizers with every core loaded); a user's second try would get in.
+    // Tries again for as long as a test waits for anything.
     static Display* openDisplay()
     {
-        for (int attempt = 0; attempt < 40; ++attempt)
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) testsupport::defaultTimeoutMs;
+        for (;;)
         {
             if (auto* d = XOpenDisplay (nullptr))
                 return d;
+            if (juce::Time::getMillisecondCounter() > deadline)
+                return nullptr;
             juce::Thread::sleep (50);
         }
-        return nullptr;
     }
 
     Display* display;
