@@ -29,6 +29,7 @@ target_compile_definitions(brindlecot_host_tests PRIVATE
   JUCE_MODAL_LOOPS_PERMITTED=0
   BRINDLECOT_VST3_BUNDLE="${wine_path_prefix}$<GENEX_EVAL:$<TARGET_PROPERTY:Brindlecot_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
 target_link_libraries(brindlecot_host_tests PRIVATE
+  brindlecot_test_support
   juce::juce_audio_processors
   juce::juce_gui_extra
   juce::juce_recommended_config_flags

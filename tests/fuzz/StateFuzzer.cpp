@@ -18,8 +18,16 @@ void requireFinite (const BrindlecotAudioProcessor& processor, const char* when)
 {
     for (const auto* id : { "MATERIAL", "DECAY", "SENSITIVITY" })
     {
-        const auto raw = processor.parameters.getRawParameterValue (id)->load();
-        const auto normalised = processor.parameters.getParameter (id)->getValue();
+        const auto* rawValue = processor.parameters.getRawParameterValue (id);
+        const auto* parameter = processor.parameters.getParameter (id);
+        if (rawValue == nullptr || parameter == nullptr)
+        {
+            std::fprintf (stderr, "%s: the processor has no parameter %s\n", when, id);
+            std::abort();
+        }
+
+        const auto raw = rawValue->load();
+        const auto normalised = parameter->getValue();
 
         if (!std::isfinite (raw) || !std::isfinite (normalised))
         {

@@ -1,3 +1,5 @@
+#include "EditorWindow.h"
+#include "MessagePump.h"
 #include "PluginHost.h"
 #include "StressSupport.h"
 
@@ -9,62 +11,16 @@
 // the project, opens and closes the plug-in's window and turns its knobs on
 // the message thread. Nothing may crash, race or lose the user's settings.
 
-namespace juce
-{
-// JUCE's own message pump (declared in its sources, not in a header): the
-// host tests run with modal loops off, as the plug-in does.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
+using testsupport::EditorWindow;
+
 // Seconds of concurrent work; BRINDLECOT_STRESS_SECONDS overrides it.
 double stressSeconds()
 {
     const auto text = juce::SystemStats::getEnvironmentVariable ("BRINDLECOT_STRESS_SECONDS", "5");
     return juce::jlimit (0.1, 600.0, text.getDoubleValue());
 }
-
-// Runs the message loop for a while, as the host's idle time would.
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (!juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
-
-// The plug-in's own editor inside a host window on the desktop, the way a DAW
-// shows it. Destroying it closes the plug-in's view before the window goes.
-class EditorWindow
-{
-public:
-    explicit EditorWindow (juce::AudioPluginInstance& instance)
-        : editor (instance.createEditorIfNeeded())
-    {
-        if (editor == nullptr)
-            return;
-        window.setSize (editor->getWidth(), editor->getHeight());
-        window.addAndMakeVisible (*editor);
-        window.addToDesktop (0);
-        window.setVisible (true);
-    }
-
-    ~EditorWindow()
-    {
-        editor.reset();
-        window.removeFromDesktop();
-    }
-
-    juce::AudioProcessorEditor* get() const
-    {
-        return editor.get();
-    }
-
-private:
-    juce::Component window;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-};
 
 // The "PARAMS" tree that the plug-in itself saved, dug out of the host's state:
 // JUCE's host keeps the component's state in base64 under "IComponent", and
@@ -151,8 +107,19 @@ TEST (Concurrency, AutomationWhileTheUserSavesLoadsAndEdits)
     const auto deadline = started + std::chrono::duration<double> (stressSeconds());
     std::unique_ptr<EditorWindow> window;
 
+    // The run lasts its time, and on a machine so busy that the audio thread
+    // hardly ran meanwhile, goes on until it has played a few blocks against
+    // the message thread's work (or a minute more has gone by).
+    constexpr long long minimumBlocks = 100;
+    const auto giveUp = deadline + std::chrono::minutes (1);
+    const auto done = [&]
+    {
+        const auto now = std::chrono::steady_clock::now();
+        return (now >= deadline && blocks.load() > minimumBlocks) || now >= giveUp;
+    };
+
     bool editorMissing = false;
-    for (int round = 0; !editorMissing && std::chrono::steady_clock::now() < deadline; ++round)
+    for (int round = 0; !editorMissing && !done(); ++round)
     {
         // Saving, loading and knob moves every round; the window opens and
         // closes every few rounds, as building an editor takes longer.
@@ -170,7 +137,7 @@ TEST (Concurrency, AutomationWhileTheUserSavesLoadsAndEdits)
             if (window == nullptr)
             {
                 window = std::make_unique<EditorWindow> (*instance);
-                editorMissing = window->get() == nullptr;
+                editorMissing = window->view() == nullptr;
                 ++editors;
             }
             else
@@ -178,7 +145,7 @@ TEST (Concurrency, AutomationWhileTheUserSavesLoadsAndEdits)
                 window.reset();
             }
         }
-        pumpMessages (2);
+        testsupport::pumpFor (2); // the host's idle time between the user's actions
     }
 
     stop = true;
@@ -191,7 +158,7 @@ TEST (Concurrency, AutomationWhileTheUserSavesLoadsAndEdits)
 
     ASSERT_FALSE (editorMissing) << "the plug-in offered no editor";
     EXPECT_EQ (audioFailures.load(), 0) << "output samples not finite or beyond the hits' bound";
-    EXPECT_GT (blocks.load(), 100);
+    EXPECT_GT (blocks.load(), minimumBlocks) << "the audio thread hardly ran";
 
     // The user's last settings are what the plug-in holds, processes and saves.
     struct Final
@@ -206,18 +173,24 @@ TEST (Concurrency, AutomationWhileTheUserSavesLoadsAndEdits)
         { decay, "DECAY", "777.7", 777.7 },
         { sensitivity, "SENSITIVITY", "0.8765", 0.8765 },
     };
+
+    // Automation set on the audio thread reaches the plug-in's controller on
+    // the message thread, on the host's next timer tick or before its next
+    // save or load. The host saves once now that playback has stopped, so
+    // that none of it can arrive after the user's last moves.
+    instance->getStateInformation (saved);
+
     window = std::make_unique<EditorWindow> (*instance);
     for (const auto& f : finals)
         moveKnob (*f.parameter, f.parameter->getValueForText (f.text));
     bypass->setValue (0.0f);
-    pumpMessages (50);
+    testsupport::pumpUntilIdle(); // the open editor follows the moves
     window.reset();
 
     juce::AudioBuffer<float> buffer (2, 256);
     buffer.clear();
     juce::MidiBuffer midi;
     instance->processBlock (buffer, midi);
-    pumpMessages (50);
 
     juce::MemoryBlock finalState;
     instance->getStateInformation (finalState);
@@ -240,7 +213,12 @@ TEST (Concurrency, AutomationWhileTheUserSavesLoadsAndEdits)
     copy->getStateInformation (copyState);
     EXPECT_EQ (copyState, finalState);
     for (const auto& f : finals)
-        EXPECT_EQ (PluginHost::findParameter (*copy, f.parameter->getName (1024))->getCurrentValueAsText(), f.text);
+    {
+        SCOPED_TRACE (f.id);
+        const auto* restored = PluginHost::findParameter (*copy, f.parameter->getName (1024));
+        ASSERT_NE (restored, nullptr);
+        EXPECT_EQ (restored->getCurrentValueAsText(), f.text);
+    }
 
     instance->releaseResources();
 }

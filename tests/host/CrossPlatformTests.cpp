@@ -44,21 +44,27 @@ struct Run
     juce::MemoryBlock state;
 };
 
-Run runScenario()
+// The scenario's output and saved state; nothing, with a failure, when the
+// plug-in cannot be loaded or lacks one of the parameters it sets.
+std::optional<Run> runScenario()
 {
-    Run run;
     auto instance = PluginHost::create (sampleRate, blockSize);
     if (instance == nullptr)
-        return run;
+        return std::nullopt;
 
     instance->prepareToPlay (sampleRate, blockSize);
     for (const auto& s : settings)
     {
         auto* p = PluginHost::findParameter (*instance, s.name);
-        EXPECT_NE (p, nullptr) << s.name;
-        if (p != nullptr)
-            p->setValue (s.normalisedValue);
+        if (p == nullptr)
+        {
+            ADD_FAILURE() << "no parameter " << s.name;
+            return std::nullopt;
+        }
+        p->setValue (s.normalisedValue);
     }
+
+    Run run;
 
     juce::AudioBuffer<float> block (numChannels, blockSize);
     juce::MidiBuffer midi;
@@ -167,13 +173,14 @@ float largestHitSample (const juce::AudioBuffer<float>& output)
 TEST (CrossPlatform, ProcessingAndSavedStateMatchTheReference)
 {
     const auto run = runScenario();
-    ASSERT_GT (run.state.getSize(), 0u);
-    EXPECT_GT (largestHitSample (run.output), 0.05f);
+    ASSERT_TRUE (run.has_value());
+    ASSERT_GT (run->state.getSize(), 0u);
+    EXPECT_GT (largestHitSample (run->output), 0.05f);
 
     const auto writeTo = environmentFile ("BRINDLECOT_WRITE_REFERENCE");
     if (writeTo != juce::File())
     {
-        writeReference (writeTo, run);
+        writeReference (writeTo, *run);
         return;
     }
 
@@ -181,10 +188,10 @@ TEST (CrossPlatform, ProcessingAndSavedStateMatchTheReference)
     ASSERT_TRUE (expected.has_value())
         << "No reference from the Linux build: run through ctest (scripts/windows-test.sh), which writes it";
 
-    expectOutputsMatch (run.output, expected->output);
-    EXPECT_EQ (run.state, expected->state) << "saved state differs:\n"
-                                           << run.state.toBase64Encoding() << "\nexpected\n"
-                                           << expected->state.toBase64Encoding();
+    expectOutputsMatch (run->output, expected->output);
+    EXPECT_EQ (run->state, expected->state) << "saved state differs:\n"
+                                            << run->state.toBase64Encoding() << "\nexpected\n"
+                                            << expected->state.toBase64Encoding();
 }
 
 // A fresh instance starts at the defaults, and the reference state holds the

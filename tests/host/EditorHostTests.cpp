@@ -1,4 +1,6 @@
-#include "../support/ParameterEventLog.h"
+#include "EditorWindow.h"
+#include "MessagePump.h"
+#include "ParameterEventLog.h"
 #include "PluginHost.h"
 
 // These tests find the plug-in's window through X and drive the pointer with
@@ -10,73 +12,14 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-#include <mutex>
-
-namespace juce
-{
-// One step of JUCE's Linux event loop; the host tests run on the message
-// thread without modal loops, so they pump with this.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+#include <algorithm>
+#include <vector>
 
 namespace
 {
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        if (!juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-    }
-    return true;
-}
-
-void pumpFor (int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    pumpUntil ([end] { return juce::Time::getMillisecondCounter() > end; }, ms + 1000);
-}
-
-// A host's plug-in window: a top-level window on the screen holding the view
-// that the plug-in instance gives the host.
-class PluginWindow
-{
-public:
-    explicit PluginWindow (juce::AudioPluginInstance& instance)
-        : editor (instance.createEditorIfNeeded())
-    {
-        if (editor == nullptr)
-            return;
-        frame.setBounds (100, 100, editor->getWidth(), editor->getHeight());
-        frame.addAndMakeVisible (*editor);
-        frame.addToDesktop (0);
-        frame.setVisible (true);
-    }
-
-    ~PluginWindow()
-    {
-        frame.removeFromDesktop();
-    }
-
-    juce::AudioProcessorEditor* view() const
-    {
-        return editor.get();
-    }
-
-    // The X window of the frame, under which the plug-in makes its own.
-    ::Window nativeWindow() const
-    {
-        auto* peer = frame.getPeer();
-        return peer != nullptr ? (::Window) peer->getNativeHandle() : 0;
-    }
-
-private:
-    juce::Component frame;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-};
+using testsupport::EditorWindow;
+using testsupport::pumpUntil;
+using testsupport::pumpUntilIdle;
 
 // An X connection of the test's own: it finds the plug-in's window and moves
 // the pointer and presses buttons through XTest, as a user at the screen would.
@@ -161,15 +104,18 @@ public:
 private:
     // A busy X server can turn a connection away for a moment (seen under the
     // sanitizers with every core loaded); a user's second try would get in.
+    // Tries again for as long as a test waits for anything.
     static Display* openDisplay()
     {
-        for (int attempt = 0; attempt < 40; ++attempt)
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) testsupport::defaultTimeoutMs;
+        for (;;)
         {
             if (auto* d = XOpenDisplay (nullptr))
                 return d;
+            if (juce::Time::getMillisecondCounter() > deadline)
+                return nullptr;
             juce::Thread::sleep (50);
         }
-        return nullptr;
     }
 
     Display* display;
@@ -179,6 +125,33 @@ constexpr int editorWidth = 480;
 constexpr int editorHeight = 260;
 // The DECAY knob's centre in the editor: knob at (179, 76), rotary centre (60, 77).
 const juce::Point<int> decayKnobCentre (179 + 60, 76 + 77);
+
+using Events = std::vector<juce::String>;
+
+juce::String joined (const Events& events)
+{
+    return juce::StringArray (events.data(), (int) events.size()).joinIntoString (", ");
+}
+
+// Whether a full-scale step through the processor brings a hit out on top of it.
+bool playsAHit (juce::AudioPluginInstance& instance)
+{
+    instance.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    bool heard = false;
+    for (int block = 0; block < 4 && !heard; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 1.0f, 512);
+        instance.processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                heard = heard || buffer.getSample (ch, i) != 1.0f;
+    }
+    instance.releaseResources();
+    return heard;
+}
 
 class HostedEditor : public ::testing::Test
 {
@@ -197,10 +170,11 @@ protected:
         instance.reset();
     }
 
-    // Opens the view in a window and waits for the plug-in to show its own.
-    ::Window open (std::unique_ptr<PluginWindow>& window)
+    // Opens the view in a window, waits for the plug-in to show its own window
+    // in it, then for the host to have handled everything that came with it.
+    ::Window open (std::unique_ptr<EditorWindow>& window)
     {
-        window = std::make_unique<PluginWindow> (*instance);
+        window = std::make_unique<EditorWindow> (*instance);
         if (window->view() == nullptr)
             return 0;
 
@@ -208,31 +182,48 @@ protected:
         pumpUntil (
             [&]
             {
-                const auto host = window->nativeWindow();
+                const auto host = (::Window) window->nativeHandle();
                 plugin = host != 0 ? screen.deepestChildOfSize (host, editorWidth, editorHeight) : 0;
                 return plugin != 0;
             });
-        pumpFor (200);
+        pumpUntilIdle();
         return plugin;
     }
 
-    // Presses on the DECAY knob, drags up by the given distance and releases.
-    void dragDecayUp (::Window plugin, int upPx)
+    // Presses on the DECAY knob, drags up by the given distance in five steps
+    // and releases, as a user does. After each action it waits for the host to
+    // see the knob's answer (the gesture's start, a new value, the gesture's
+    // end), so a busy machine only makes it slower. Returns what the host saw.
+    Events dragDecayUp (::Window plugin, int upPx)
     {
-        const auto origin = screen.geometryOnScreen (plugin).getPosition();
-        const auto press = origin + decayKnobCentre;
-        screen.moveTo (press);
-        pumpFor (100);
-        screen.button (true);
-        pumpFor (100);
-        constexpr int steps = 5;
-        for (int i = 1; i <= steps; ++i)
+        ParameterEventLog log (*decay);
+        const auto seen = [&log] (const char* prefix)
         {
+            const auto events = log.seen();
+            return std::count_if (events.begin(), events.end(),
+                                  [prefix] (const auto& e) { return e.startsWith (prefix); });
+        };
+
+        const auto press = screen.geometryOnScreen (plugin).getPosition() + decayKnobCentre;
+        screen.moveTo (press);
+        screen.button (true);
+        bool answered = pumpUntil ([&] { return seen ("begin") > 0; });
+        EXPECT_TRUE (answered) << "pressing the knob began no gesture: " << joined (log.seen());
+
+        constexpr int steps = 5;
+        for (int i = 1; i <= steps && answered; ++i)
+        {
+            const auto valuesBefore = seen ("value");
             screen.moveTo (press.translated (0, -upPx * i / steps));
-            pumpFor (50);
+            answered = pumpUntil ([&] { return seen ("value") > valuesBefore; });
+            EXPECT_TRUE (answered) << "step " << i << " of the drag sent no value: " << joined (log.seen());
         }
+
+        // Released in any case: the pointer is shared with the tests that follow.
         screen.button (false);
-        pumpFor (200);
+        EXPECT_TRUE (pumpUntil ([&] { return seen ("end") > 0; }))
+            << "releasing the knob did not end the gesture: " << joined (log.seen());
+        return log.take();
     }
 
     Screen screen;
@@ -245,7 +236,7 @@ TEST_F (HostedEditor, OpensAtItsFixedSizeAndKeepsItWhenTheHostResizes)
 {
     EXPECT_TRUE (instance->hasEditor());
 
-    std::unique_ptr<PluginWindow> window;
+    std::unique_ptr<EditorWindow> window;
     const auto plugin = open (window);
     ASSERT_NE (window->view(), nullptr);
     ASSERT_NE (plugin, (::Window) 0);
@@ -257,28 +248,31 @@ TEST_F (HostedEditor, OpensAtItsFixedSizeAndKeepsItWhenTheHostResizes)
     EXPECT_EQ (screen.geometryOnScreen (plugin).getHeight(), editorHeight);
 
     // The host asks for another size; the view answers with its own, and the
-    // area holding the plug-in's window stays 480 x 260.
+    // area holding the plug-in's window stays 480 x 260, on the screen too
+    // once the host has handled what the resize brought.
     window->view()->setSize (640, 400);
-    pumpFor (200);
     ASSERT_GT (window->view()->getNumChildComponents(), 0);
     EXPECT_EQ (window->view()->getChildComponent (0)->getWidth(), editorWidth);
     EXPECT_EQ (window->view()->getChildComponent (0)->getHeight(), editorHeight);
-    EXPECT_EQ (screen.geometryOnScreen (plugin).getWidth(), editorWidth);
-    EXPECT_EQ (screen.geometryOnScreen (plugin).getHeight(), editorHeight);
+    pumpUntilIdle();
+    const auto keepsItsSize = [&]
+    {
+        const auto onScreen = screen.geometryOnScreen (plugin);
+        return onScreen.getWidth() == editorWidth && onScreen.getHeight() == editorHeight;
+    };
+    EXPECT_TRUE (pumpUntil (keepsItsSize)) << screen.geometryOnScreen (plugin).toString();
 }
 
 TEST_F (HostedEditor, KnobDragReachesTheHostAsOneGesture)
 {
     ASSERT_TRUE (screen.hasXTest());
-    std::unique_ptr<PluginWindow> window;
+    std::unique_ptr<EditorWindow> window;
     const auto plugin = open (window);
     ASSERT_NE (plugin, (::Window) 0);
 
-    ParameterEventLog log (*decay);
-    dragDecayUp (plugin, 50);
-    const auto events = log.take();
+    const auto events = dragDecayUp (plugin, 50);
 
-    ASSERT_GE (events.size(), 3u) << juce::StringArray (events.data(), (int) events.size()).joinIntoString (", ");
+    ASSERT_GE (events.size(), 3u) << joined (events);
     EXPECT_EQ (events.front(), "begin");
     EXPECT_EQ (events.back(), "end");
     for (size_t i = 1; i + 1 < events.size(); ++i)
@@ -292,26 +286,25 @@ TEST_F (HostedEditor, ReopenedEditorStartsFromTheCurrentValue)
 {
     ASSERT_TRUE (screen.hasXTest());
     {
-        std::unique_ptr<PluginWindow> window;
+        std::unique_ptr<EditorWindow> window;
         ASSERT_NE (open (window), (::Window) 0);
     }
-    pumpFor (100);
     EXPECT_EQ (instance->getActiveEditor(), nullptr);
 
-    // Automation while the window is closed.
+    // Automation while the window is closed. On the message thread the host
+    // hands it to the plug-in's controller at once.
     decay->setValueNotifyingHost (0.1f);
-    pumpFor (100);
 
-    std::unique_ptr<PluginWindow> window;
+    std::unique_ptr<EditorWindow> window;
     const auto plugin = open (window);
     ASSERT_NE (plugin, (::Window) 0);
 
     // A drag of 25 px moves a tenth of the range from where the knob stands:
     // from 0.1 when it shows the current value, not from the default.
-    ParameterEventLog log (*decay);
-    dragDecayUp (plugin, 25);
+    const auto events = dragDecayUp (plugin, 25);
     EXPECT_NEAR (decay->getValue(), 0.2f, 0.005f);
-    EXPECT_EQ (log.take().front(), "begin");
+    ASSERT_FALSE (events.empty());
+    EXPECT_EQ (events.front(), "begin");
 }
 
 TEST_F (HostedEditor, ClosingTheViewDestroysTheEditorBeforeTheProcessor)
@@ -319,24 +312,26 @@ TEST_F (HostedEditor, ClosingTheViewDestroysTheEditorBeforeTheProcessor)
     for (int round = 0; round < 3; ++round)
     {
         SCOPED_TRACE (round);
-        std::unique_ptr<PluginWindow> window;
+        std::unique_ptr<EditorWindow> window;
         const auto plugin = open (window);
         ASSERT_NE (plugin, (::Window) 0);
         EXPECT_EQ (instance->getActiveEditor(), window->view());
         EXPECT_TRUE (screen.exists (plugin));
 
-        // Closing the view takes the plug-in's editor and its window away
-        // while the processor lives on.
-        window.reset();
-        pumpFor (100);
+        // The host closes the view and keeps its own window, as a DAW closing
+        // a plug-in's editor does. The host's side of the editor goes at once;
+        // the plug-in's window, which the host hands back to the root window
+        // as the view goes, can then only go if the plug-in destroys its
+        // editor.
+        window->closeView();
         EXPECT_EQ (instance->getActiveEditor(), nullptr);
-        EXPECT_FALSE (screen.exists (plugin));
-        EXPECT_EQ (decay->getText (0.5f, 64), "215.6");
+        EXPECT_TRUE (pumpUntil ([&] { return !screen.exists (plugin); })) << "the plug-in's window outlived its view";
     }
 
-    // The processor goes last, with no view left open.
-    instance.reset();
-    pumpFor (100);
+    // The processor outlives its editors: it still answers for its parameters
+    // and plays hits. The host destroys it after this test, with no view open.
+    EXPECT_EQ (decay->getText (0.5f, 64), "215.6");
+    EXPECT_TRUE (playsAHit (*instance)) << "no hit after the editors were closed";
 }
 
 #endif

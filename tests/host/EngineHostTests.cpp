@@ -1,5 +1,6 @@
 #include "PluginHost.h"
 
+#include <pluginterfaces/base/smartpointer.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 
 #include <vector>
@@ -53,13 +54,13 @@ bool sameSamples (const Block& a, const Block& b)
 
 // The plug-in's own audio processor interface, to stop and restart processing
 // without deactivating, as a host's transport does.
-Steinberg::Vst::IAudioProcessor* audioProcessorOf (juce::AudioPluginInstance& instance)
+Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> audioProcessorOf (juce::AudioPluginInstance& instance)
 {
     auto* component = PluginHost::componentOf (instance);
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
     if (component != nullptr)
         component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor));
-    return processor;
+    return Steinberg::owned (processor);
 }
 } // namespace
 
@@ -131,75 +132,72 @@ TEST (HostEngine, OneChannelInputAddsTheSameHitToTheSilentChannel)
     EXPECT_TRUE (heard);
 }
 
-TEST (HostEngine, BypassPassesTheDryInputAndTheHitResumesAfterwards)
+// The hit that sounds when the host bypasses the plug-in, or stops processing
+// and starts it again, goes on afterwards from where it stopped: the same as in
+// an instance that went on without the interruption.
+TEST (HostEngine, HitGoesOnAfterBypassOrAStopOfProcessing)
 {
-    auto bypassed = preparedInstance();
-    auto reference = preparedInstance();
-    ASSERT_NE (bypassed, nullptr);
-    ASSERT_NE (reference, nullptr);
-
-    auto* bypass = bypassed->getBypassParameter();
-    ASSERT_NE (bypass, nullptr);
-    EXPECT_EQ (bypass->getName (1024), "Bypass");
-
-    // Both start the same hit.
-    for (int b = 0; b < 3; ++b)
+    struct Case
     {
-        const auto input = stepBlock (b, 100, 1.0f, 1.0f);
-        ASSERT_TRUE (sameSamples (process (*bypassed, input), process (*reference, input)));
-    }
+        const char* name;
+        void (*interrupt) (juce::AudioPluginInstance&);
+    };
+    const Case cases[] = {
+        { "bypass, which passes the dry input",
+          [] (juce::AudioPluginInstance& instance)
+          {
+              auto* bypass = instance.getBypassParameter();
+              ASSERT_NE (bypass, nullptr);
+              EXPECT_EQ (bypass->getName (1024), "Bypass");
 
-    // Bypass while the 333 ms hit sounds: the dry input comes out, whatever it is.
-    bypass->setValueNotifyingHost (1.0f);
-    for (int b = 3; b < 9; ++b)
+              // Bypass while the 333 ms hit sounds: the dry input comes out, whatever it is.
+              bypass->setValueNotifyingHost (1.0f);
+              for (int b = 3; b < 9; ++b)
+              {
+                  const auto input = stepBlock (b, 100, 0.3f, -0.2f);
+                  EXPECT_TRUE (sameSamples (process (instance, input), input)) << "block " << b;
+              }
+              bypass->setValueNotifyingHost (0.0f);
+          } },
+        { "processing stopped and restarted",
+          [] (juce::AudioPluginInstance& instance)
+          {
+              const auto processor = audioProcessorOf (instance);
+              ASSERT_NE (processor.get(), nullptr);
+              EXPECT_EQ (processor->setProcessing (false), Steinberg::kResultOk);
+              EXPECT_EQ (processor->setProcessing (true), Steinberg::kResultOk);
+          } },
+    };
+
+    for (const auto& c : cases)
     {
-        const auto input = stepBlock (b, 100, 0.3f, -0.2f);
-        EXPECT_TRUE (sameSamples (process (*bypassed, input), input)) << "block " << b;
+        SCOPED_TRACE (c.name);
+        auto interrupted = preparedInstance();
+        auto reference = preparedInstance();
+        ASSERT_NE (interrupted, nullptr);
+        ASSERT_NE (reference, nullptr);
+
+        // Both start the same hit.
+        for (int b = 0; b < 3; ++b)
+        {
+            const auto input = stepBlock (b, 100, 1.0f, 1.0f);
+            ASSERT_TRUE (sameSamples (process (*interrupted, input), process (*reference, input)));
+        }
+
+        c.interrupt (*interrupted);
+        if (::testing::Test::HasFatalFailure())
+            return;
+
+        bool stillSounding = false;
+        for (int b = 3; b < 30; ++b)
+        {
+            const auto input = stepBlock (b, 100, 1.0f, 1.0f);
+            const auto output = process (*interrupted, input);
+            EXPECT_TRUE (sameSamples (output, process (*reference, input))) << "block " << b;
+            stillSounding = stillSounding || !sameSamples (output, input);
+        }
+        EXPECT_TRUE (stillSounding);
     }
-    bypass->setValueNotifyingHost (0.0f);
-
-    // After bypass the hit goes on from where it stopped: the same as in an
-    // instance that never saw the bypassed blocks.
-    bool stillSounding = false;
-    for (int b = 3; b < 30; ++b)
-    {
-        const auto input = stepBlock (b, 100, 1.0f, 1.0f);
-        const auto output = process (*bypassed, input);
-        EXPECT_TRUE (sameSamples (output, process (*reference, input))) << "block " << b;
-        stillSounding = stillSounding || !sameSamples (output, input);
-    }
-    EXPECT_TRUE (stillSounding);
-}
-
-TEST (HostEngine, StoppingAndRestartingProcessingKeepsTheHit)
-{
-    auto stopped = preparedInstance();
-    auto reference = preparedInstance();
-    ASSERT_NE (stopped, nullptr);
-    ASSERT_NE (reference, nullptr);
-
-    auto* processor = audioProcessorOf (*stopped);
-    ASSERT_NE (processor, nullptr);
-
-    for (int b = 0; b < 3; ++b)
-    {
-        const auto input = stepBlock (b, 100, 1.0f, 1.0f);
-        ASSERT_TRUE (sameSamples (process (*stopped, input), process (*reference, input)));
-    }
-
-    EXPECT_EQ (processor->setProcessing (false), Steinberg::kResultOk);
-    EXPECT_EQ (processor->setProcessing (true), Steinberg::kResultOk);
-
-    bool stillSounding = false;
-    for (int b = 3; b < 30; ++b)
-    {
-        const auto input = stepBlock (b, 100, 1.0f, 1.0f);
-        const auto output = process (*stopped, input);
-        EXPECT_TRUE (sameSamples (output, process (*reference, input))) << "block " << b;
-        stillSounding = stillSounding || !sameSamples (output, input);
-    }
-    EXPECT_TRUE (stillSounding);
-    processor->release();
 }
 
 TEST (HostEngine, ReactivationClearsTheHit)

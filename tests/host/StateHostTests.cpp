@@ -96,10 +96,18 @@ private:
     std::atomic<int> refCount { 1 };
 };
 
+// What the audio component writes into the host's stream; empty, with a
+// failure, when the instance has no VST 3 component to ask.
 juce::MemoryBlock componentState (juce::AudioPluginInstance& instance)
 {
+    auto* component = PluginHost::componentOf (instance);
+    if (component == nullptr)
+    {
+        ADD_FAILURE() << "the instance has no VST 3 audio component";
+        return {};
+    }
     BlockStream stream;
-    EXPECT_EQ (PluginHost::componentOf (instance)->getState (&stream), Steinberg::kResultOk);
+    EXPECT_EQ (component->getState (&stream), Steinberg::kResultOk);
     return stream.data;
 }
 
@@ -231,8 +239,10 @@ TEST (HostState, FreshInstanceRestoresParametersAndBypass)
         {
             auto target = PluginHost::create();
             ASSERT_NE (target, nullptr);
+            auto* component = PluginHost::componentOf (*target);
+            ASSERT_NE (component, nullptr);
             BlockStream in (stored);
-            EXPECT_EQ (PluginHost::componentOf (*target)->setState (&in), Steinberg::kResultTrue);
+            EXPECT_EQ (component->setState (&in), Steinberg::kResultTrue);
             EXPECT_EQ (componentState (*target), stored);
         }
 
@@ -248,6 +258,7 @@ TEST (HostState, FreshInstanceRestoresParametersAndBypass)
             ASSERT_NE (parameter, nullptr);
             EXPECT_EQ (parameter->getCurrentValueAsText(), s.text);
         }
+        ASSERT_NE (target->getBypassParameter(), nullptr);
         EXPECT_EQ (target->getBypassParameter()->getValue(), bypassOn ? 1.0f : 0.0f);
         EXPECT_EQ (componentState (*target), stored);
     }

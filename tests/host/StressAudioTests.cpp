@@ -2,6 +2,7 @@
 #include "StressSupport.h"
 
 #include <chrono>
+#include <functional>
 
 // A hostile host: any sample rate, any block length, mono or stereo, garbage
 // input and automation of every parameter (bypass included) with random values,
@@ -121,10 +122,10 @@ TEST (StressAudio, HostileHostKeepsOutputFiniteAndBounded)
                     instance->releaseResources();
             }
 
-            // After NaN and infinity the detector may be deaf, but the sound
-            // stays finite: the hits never depend on the input samples.
+            // After all of it the sound stays finite and bounded.
             instance->prepareToPlay (rate, 512);
             input.setSize (channels, 512);
+            output.setSize (channels, 512);
             for (int b = 0; b < 20; ++b)
             {
                 stress::fill (input, stress::Signal::fullScaleNoise, random, position);
@@ -132,6 +133,46 @@ TEST (StressAudio, HostileHostKeepsOutputFiniteAndBounded)
                 instance->processBlock (output, midi);
                 stress::expectFiniteAndBounded (input, output);
             }
+
+            // NaN and infinity in the input leave the detector's envelope as it
+            // was, so detection goes on after them: freshly activated at the
+            // default settings, after a block of each and half a second of
+            // silence (by which time the hits they started have died away), a
+            // step still starts a hit, and the sound stays finite and bounded.
+            // (The host skips a prepare that changes nothing, so the instance
+            // is released first.)
+            for (auto* p : instance->getParameters())
+                p->setValue (p->getDefaultValue());
+            instance->releaseResources();
+            instance->prepareToPlay (rate, 512);
+            const auto playBlock = [&] (const std::function<void()>& fillInput)
+            {
+                fillInput();
+                output.makeCopyOf (input, true);
+                instance->processBlock (output, midi);
+                position += input.getNumSamples();
+            };
+
+            for (const auto hostile : { stress::Signal::nan, stress::Signal::infinity })
+                playBlock ([&] { stress::fill (input, hostile, random, position); });
+
+            const auto silentBlocks = int (rate * 0.5) / 512 + 1;
+            for (int b = 0; b < silentBlocks; ++b)
+                playBlock ([&] { input.clear(); });
+            EXPECT_EQ (stress::expectFiniteAndBounded (input, output), 0.0f) << "a hit still sounds after the silence";
+
+            float largestAfterStep = 0.0f;
+            for (int b = 0; b < 4; ++b)
+            {
+                playBlock (
+                    [&]
+                    {
+                        for (int ch = 0; ch < channels; ++ch)
+                            juce::FloatVectorOperations::fill (input.getWritePointer (ch), 0.8f, 512);
+                    });
+                largestAfterStep = std::max (largestAfterStep, stress::expectFiniteAndBounded (input, output));
+            }
+            EXPECT_GT (largestAfterStep, 0.0f) << "no hit on a step after NaN and infinity";
             instance->releaseResources();
             ++totals.instances;
         }

@@ -22,6 +22,13 @@ public:
         parameter.removeListener (this);
     }
 
+    // The events so far; take() also forgets them.
+    std::vector<juce::String> seen() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return events;
+    }
+
     std::vector<juce::String> take()
     {
         const std::lock_guard<std::mutex> lock (mutex);
@@ -42,6 +49,6 @@ private:
     }
 
     juce::AudioProcessorParameter& parameter;
-    std::mutex mutex;
+    mutable std::mutex mutex;
     std::vector<juce::String> events;
 };

@@ -22,6 +22,11 @@ int main (int argc, char** argv)
     {
         BrindlecotAudioProcessor processor;
         const std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        if (editor == nullptr)
+        {
+            std::cerr << "the processor gave no editor\n";
+            return 1;
+        }
         const auto image = softwareSnapshot (*editor);
 
         output.deleteFile();

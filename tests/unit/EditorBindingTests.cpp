@@ -1,5 +1,5 @@
-#include "../support/ParameterEventLog.h"
 #include "EditorTestSupport.h"
+#include "ParameterEventLog.h"
 
 #include <gtest/gtest.h>
 
@@ -283,8 +283,9 @@ TEST (EditorBinding, KnobWhoseParameterIsMissingStaysUnbound)
     layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "MATERIAL", 1 }, "Material", 0.0f,
                                                              1.0f, 0.5f));
     BareProcessor withoutDecay (std::move (layout));
-    auto& material = *withoutDecay.state.getParameter ("MATERIAL");
-    ParameterEventLog host (material);
+    auto* material = withoutDecay.state.getParameter ("MATERIAL");
+    ASSERT_NE (material, nullptr);
+    ParameterEventLog host (*material);
 
     for (const int k : { decayKnob, sensitivityKnob })
     {

@@ -2,21 +2,17 @@
 
 #include "BrindlecotAudioProcessor.h"
 #include "BrindlecotAudioProcessorEditor.h"
+#include "MessagePump.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <functional>
 #include <memory>
-
-namespace juce
-{
-// JUCE's own one-message step of its Linux event loop. The tests run on the
-// message thread and are built without modal loops, so they pump with this.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+#include <stdexcept>
 
 namespace editortest
 {
+using testsupport::pumpUntil;
+
 // Child order of the editor, back to front.
 enum Child
 {
@@ -31,25 +27,13 @@ enum Child
     numChildren
 };
 
-// Runs the message loop until the condition holds or the time is up.
-inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 2000)
+// What the tests expect of the editor and do not find. Thrown from the
+// accessors below, which return references, so that a broken editor fails the
+// test that meets it with this message instead of crashing the whole program.
+struct MissingPart : std::runtime_error
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        if (!juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-    return true;
-}
-
-inline void pumpFor (int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    pumpUntil ([end] { return juce::Time::getMillisecondCounter() > end; }, ms + 1000);
-}
+    using std::runtime_error::runtime_error;
+};
 
 // A processor at its defaults with its editor open, as createEditor makes it.
 struct OpenEditor
@@ -57,24 +41,44 @@ struct OpenEditor
     BrindlecotAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor { processor.createEditor() };
 
+    OpenEditor()
+    {
+        if (editor == nullptr)
+            throw MissingPart ("createEditor gave no editor");
+    }
+
     juce::Component& child (int index) const
     {
-        return *editor->getChildComponent (index);
+        if (auto* c = editor->getChildComponent (index))
+            return *c;
+        throw MissingPart ("the editor has no child " + std::to_string (index) + " (it has " +
+                           std::to_string (editor->getNumChildComponents()) + ")");
     }
 
     juce::Slider& knob (int index) const
     {
-        return dynamic_cast<juce::Slider&> (child (index));
+        return as<juce::Slider> (index, "a slider");
     }
 
     juce::Label& label (int index) const
     {
-        return dynamic_cast<juce::Label&> (child (index));
+        return as<juce::Label> (index, "a label");
     }
 
     juce::RangedAudioParameter& parameter (const juce::String& id) const
     {
-        return *processor.parameters.getParameter (id);
+        if (auto* p = processor.parameters.getParameter (id))
+            return *p;
+        throw MissingPart ("the processor has no parameter " + id.toStdString());
+    }
+
+private:
+    template <typename Kind>
+    Kind& as (int index, const char* kind) const
+    {
+        if (auto* c = dynamic_cast<Kind*> (&child (index)))
+            return *c;
+        throw MissingPart ("the editor's child " + std::to_string (index) + " is not " + kind);
     }
 };
 

@@ -1,5 +1,5 @@
-#include "../host/StressSupport.h"
 #include "BrindlecotAudioProcessor.h"
+#include "StressSupport.h"
 
 #include <gtest/gtest.h>
 

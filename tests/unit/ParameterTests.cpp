@@ -4,12 +4,30 @@
 
 namespace
 {
-juce::RangedAudioParameter& param (BrindlecotAudioProcessor& processor, const char* id)
+constexpr const char* parameterIds[] = { "MATERIAL", "DECAY", "SENSITIVITY" };
+
+// A processor at its defaults whose three parameters, and their raw values, are
+// known to exist, so that the tests can look them up by ID and use them directly.
+class Parameters : public ::testing::Test
 {
-    auto* p = processor.parameters.getParameter (id);
-    EXPECT_NE (p, nullptr) << id;
-    return *p;
-}
+protected:
+    void SetUp() override
+    {
+        for (const auto* id : parameterIds)
+        {
+            ASSERT_NE (processor.parameters.getParameter (id), nullptr) << id;
+            ASSERT_NE (processor.parameters.getRawParameterValue (id), nullptr) << id;
+        }
+    }
+
+    // One of parameterIds, which SetUp found.
+    juce::RangedAudioParameter& param (const char* id)
+    {
+        return *processor.parameters.getParameter (id);
+    }
+
+    BrindlecotAudioProcessor processor;
+};
 
 float plainFor (juce::RangedAudioParameter& p, float normalised)
 {
@@ -17,9 +35,8 @@ float plainFor (juce::RangedAudioParameter& p, float normalised)
 }
 } // namespace
 
-TEST (Parameters, LayoutDeclaresThreeFloatsInOrder)
+TEST_F (Parameters, LayoutDeclaresThreeFloatsInOrder)
 {
-    BrindlecotAudioProcessor processor;
     const auto& list = processor.getParameters();
     ASSERT_EQ (list.size(), 3);
 
@@ -63,10 +80,8 @@ TEST (Parameters, LayoutDeclaresThreeFloatsInOrder)
     }
 }
 
-TEST (Parameters, ValueTextsOfDefaultsAndEnds)
+TEST_F (Parameters, ValueTextsOfDefaultsAndEnds)
 {
-    BrindlecotAudioProcessor processor;
-
     struct Case
     {
         const char* id;
@@ -82,17 +97,15 @@ TEST (Parameters, ValueTextsOfDefaultsAndEnds)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.id) + " at " + juce::String (c.normalised));
-        EXPECT_EQ (param (processor, c.id).getText (c.normalised, 128), c.text);
+        EXPECT_EQ (param (c.id).getText (c.normalised, 128), c.text);
     }
 
-    auto& decay = param (processor, "DECAY");
+    auto& decay = param ("DECAY");
     EXPECT_EQ (decay.getText (decay.getDefaultValue(), 128), "250.0");
 }
 
-TEST (Parameters, TypedTextsAreParsedSnappedAndLimited)
+TEST_F (Parameters, TypedTextsAreParsedSnappedAndLimited)
 {
-    BrindlecotAudioProcessor processor;
-
     struct Case
     {
         const char* id;
@@ -110,15 +123,14 @@ TEST (Parameters, TypedTextsAreParsedSnappedAndLimited)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.id) + " typed " + c.typed);
-        auto& p = param (processor, c.id);
+        auto& p = param (c.id);
         EXPECT_EQ (p.getText (p.getValueForText (c.typed), 128), c.shown);
     }
 }
 
-TEST (Parameters, DecaySkewPlacesItsDefaultPastTheMiddle)
+TEST_F (Parameters, DecaySkewPlacesItsDefaultPastTheMiddle)
 {
-    BrindlecotAudioProcessor processor;
-    auto& decay = param (processor, "DECAY");
+    auto& decay = param ("DECAY");
 
     EXPECT_NEAR (decay.getDefaultValue(), 0.5278f, 0.00005f);
 
@@ -138,14 +150,12 @@ TEST (Parameters, DecaySkewPlacesItsDefaultPastTheMiddle)
     EXPECT_GT (plainFor (decay, 0.0275f), 10.05f);
 }
 
-TEST (Parameters, OutOfRangeNormalisedValuesGoToTheEnds)
+TEST_F (Parameters, OutOfRangeNormalisedValuesGoToTheEnds)
 {
-    BrindlecotAudioProcessor processor;
-
-    for (const auto* id : { "MATERIAL", "DECAY", "SENSITIVITY" })
+    for (const auto* id : parameterIds)
     {
         SCOPED_TRACE (id);
-        auto& p = param (processor, id);
+        auto& p = param (id);
         auto* raw = processor.parameters.getRawParameterValue (id);
 
         p.setValueNotifyingHost (-0.2f);
@@ -158,14 +168,12 @@ TEST (Parameters, OutOfRangeNormalisedValuesGoToTheEnds)
     }
 }
 
-TEST (Parameters, MaterialAndSensitivityNormalisedEqualsPlain)
+TEST_F (Parameters, MaterialAndSensitivityNormalisedEqualsPlain)
 {
-    BrindlecotAudioProcessor processor;
-
     for (const auto* id : { "MATERIAL", "SENSITIVITY" })
         for (const float v : { 0.0f, 0.1234f, 0.5f, 0.9999f, 1.0f })
         {
             SCOPED_TRACE (juce::String (id) + " " + juce::String (v));
-            EXPECT_FLOAT_EQ (plainFor (param (processor, id), v), v);
+            EXPECT_FLOAT_EQ (plainFor (param (id), v), v);
         }
 }

@@ -106,8 +106,19 @@ TEST (Processor, RawValuesHoldDefaultsRightAfterConstruction)
 {
     BrindlecotAudioProcessor processor;
 
-    ASSERT_NE (processor.parameters.getRawParameterValue ("MATERIAL"), nullptr);
-    EXPECT_EQ (processor.parameters.getRawParameterValue ("MATERIAL")->load(), 0.5f);
-    EXPECT_NEAR (processor.parameters.getRawParameterValue ("DECAY")->load(), 250.0f, 250.0f * 1.0e-6f);
-    EXPECT_EQ (processor.parameters.getRawParameterValue ("SENSITIVITY")->load(), 0.5f);
+    struct Default
+    {
+        const char* id;
+        float plain, tolerance;
+    };
+    const Default defaults[] = { { "MATERIAL", 0.5f, 0.0f },
+                                 { "DECAY", 250.0f, 250.0f * 1.0e-6f },
+                                 { "SENSITIVITY", 0.5f, 0.0f } };
+    for (const auto& d : defaults)
+    {
+        SCOPED_TRACE (d.id);
+        const auto* raw = processor.parameters.getRawParameterValue (d.id);
+        ASSERT_NE (raw, nullptr);
+        EXPECT_NEAR (raw->load(), d.plain, d.tolerance);
+    }
 }

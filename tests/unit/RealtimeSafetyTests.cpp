@@ -196,7 +196,7 @@ struct Scene
     std::vector<float> input = std::vector<float> (numBlocks * blockSize, 0.0f);
     juce::AudioBuffer<float> buffer { 2, blockSize };
     juce::MidiBuffer midi;
-    std::atomic<float>* decay = processor.parameters.getRawParameterValue ("DECAY");
+    std::atomic<float>* decay = processor.parameters.getRawParameterValue ("DECAY"); // checked by the tests
 
     Scene()
     {
@@ -299,6 +299,7 @@ void expectNoSystemCalls (WithoutSystemCalls result, const std::string& why)
 TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
 {
     Scene scene;
+    ASSERT_NE (scene.decay, nullptr);
 
     // The counters do see allocations and locks where there are some.
     {
@@ -323,6 +324,7 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
 TEST (RealtimeSafety, ProcessBlockMakesNoSystemCall)
 {
     Scene scene;
+    ASSERT_NE (scene.decay, nullptr);
 
     std::string why;
     const auto result = runWithoutSystemCalls ([&] { return scene.play() > 0.5f; }, why);
@@ -429,6 +431,7 @@ TEST (RealtimeSafety, HostProcessCallPathNeitherAllocatesNorLocks)
     {
         SCOPED_TRACE (rate);
         HostCallPath path (rate);
+        ASSERT_EQ (path.processor.getParameters().size(), 3); // hostSide moves all three
         int allocationsSeen = 0;
         int locksSeen = 0;
         for (int block = 0; block < HostCallPath::blocks; ++block)
@@ -455,6 +458,7 @@ TEST (RealtimeSafety, HostProcessCallPathNeitherAllocatesNorLocks)
 TEST (RealtimeSafety, HostProcessCallPathMakesNoSystemCall)
 {
     HostCallPath path (48000.0);
+    ASSERT_EQ (path.processor.getParameters().size(), 3);
 
     std::string why;
     const auto result = runWithoutSystemCalls (
