@@ -27,10 +27,17 @@ rm -rf "$wineprefix" "$wineprefix.lock" "$windows/tests/linux-reference.bin"
 cd "$windows"
 status=0
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  # One Wine server for the whole run, in a prefix made first: a test that
+  # starts while the server of the test before is shutting down could
+  # otherwise fail to reach either.
+  "$4" "$2" cmd /c exit 0 || exit $?
+  WINEPREFIX="$2" "$3" -p
   ctest --output-on-failure -j "$1"
   status=$?
-  # Let Wine finish before its display goes away.
+  # Stop the server and every Wine process before the display goes away.
+  WINEPREFIX="$2" "$3" -k
   WINEPREFIX="$2" "$3" -w
   exit $status' windows-test "$jobs" "$wineprefix" "$(command -v wineserver || echo /usr/lib/wine/wineserver)" \
+  "$root/scripts/wine-run.sh" \
   || status=$?
 exit $status

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct Values
 void set (BrindlecotAudioProcessor& processor, const juce::String& id, float plainValue)
 {
     auto* parameter = processor.parameters.getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
@@ -33,7 +35,11 @@ void set (BrindlecotAudioProcessor& processor, const Values& v)
 
 float raw (const BrindlecotAudioProcessor& processor, const juce::String& id)
 {
-    return processor.parameters.getRawParameterValue (id)->load();
+    if (const auto* value = processor.parameters.getRawParameterValue (id))
+        return value->load();
+
+    ADD_FAILURE() << "no parameter " << id;
+    return std::numeric_limits<float>::quiet_NaN();
 }
 
 juce::MemoryBlock save (BrindlecotAudioProcessor& processor)
@@ -509,6 +515,7 @@ TEST (StateLoad, LoadingTheBlockJustSavedChangesNothing)
         CountingListener listener;
         for (const auto& id : ids)
         {
+            ASSERT_NE (processor.parameters.getParameter (id), nullptr) << id;
             processor.parameters.getParameter (id)->addListener (&listener);
             processor.parameters.addParameterListener (id, &listener);
         }
