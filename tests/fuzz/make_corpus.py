@@ -8,7 +8,8 @@ declaration = '<?xml version="1.0" encoding="UTF-8"?> '
 
 
 def block(xml, length=None, terminator=True):
-    text = xml.encode("utf-8")
+    """JUCE's binary XML block around `xml` (text, or bytes taken as they are)."""
+    text = xml if isinstance(xml, bytes) else xml.encode("utf-8")
     n = len(text) if length is None else length
     return b"VC2!" + struct.pack("<I", n) + text + (b"\0" if terminator else b"")
 
@@ -33,15 +34,11 @@ def overlong(ch, size):
     return bytes({2: [0xC0 | high, low], 3: [0xE0, 0x80 | high, low], 4: [0xF0, 0x80, 0x80 | high, low]}[size])
 
 
-def framed(text):
-    return b"VC2!" + struct.pack("<I", len(text)) + text + b"\0"
-
-
 def with_bytes(xml, inserted):
     """A block of `xml` with raw bytes put in before its last end tag."""
     text = xml.encode("utf-8")
     end = text.rfind(b"</")
-    return framed(text[:end] + inserted + text[end:])
+    return block(text[:end] + inserted + text[end:])
 
 
 standard = param("DECAY", "250.0") + param("MATERIAL", "0.5") + param("SENSITIVITY", "0.5")
@@ -96,7 +93,7 @@ seeds = {
     "trailing-bytes": worked + b"\xff" * 64,
     # Overlong UTF-8 spellings of the characters the guards look for, and other ill-formed UTF-8.
     "overlong-amp-cut-short": b"VC2!\x01\x00\x00\x11<X>\xc0\xa6#x",
-    **{f"overlong-amp-{n}": framed(params(standard).encode()[:-len("</PARAMS>")] + overlong("&", n) + b"#x") for n in (2, 3, 4)},
+    **{f"overlong-amp-{n}": block(params(standard).encode()[:-len("</PARAMS>")] + overlong("&", n) + b"#x") for n in (2, 3, 4)},
     **{f"overlong-lt-{n}": with_bytes(params(standard), (overlong("<", n) + b"X/>") * 600) for n in (2, 3, 4)},
     **{f"overlong-question-{n}": with_bytes(params(standard), b"<" + overlong("?", n) + b"note?>x") for n in (2, 3, 4)},
     "surrogate": with_bytes(params(standard), b"\xed\xa0\x80"),
